@@ -1,0 +1,261 @@
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/fatal.h"
+#include "platform/form_data_io.h"
+#include "platform/gbk.h"
+#include "platform/runtime_state.h"
+#include "platform/units/window.h"
+
+namespace quellor::platform {
+namespace {
+const ProgramHeader* g_header = nullptr;
+
+void ChangeToProgramFolder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return;
+  path[n] = '\0';
+  if (char* slash = strrchr(path, '/')) {
+    *slash = '\0';
+    if (chdir(*path ? path : "/") != 0) std::perror("chdir");
+  }
+}
+
+void LibraryEventCallback(RecordId window, RecordId unit, int32_t event, EventArgs args) {
+  Runtime& rt = Runtime::Get();
+  LoadedWindow* loaded = rt.FindLoaded(window);
+  if (loaded == nullptr) return;
+  if (Unit* target = loaded->Find(unit)) rt.Dispatch(*loaded, target->Record(), event, args);
+}
+
+LoadedWindow& LoadedOrFatal(RecordId window) {
+  LoadedWindow* loaded = Runtime::Get().FindLoaded(window);
+  if (loaded == nullptr) FatalRuntimeError(FatalFailure::WindowNotLoaded);
+  return *loaded;
+}
+
+Unit& UnitOrFatal(RecordId window, RecordId unit) {
+  Unit* found = LoadedOrFatal(window).Find(unit);
+  if (found == nullptr) FatalRuntimeError(FatalFailure::UnitNotFound);
+  return *found;
+}
+}  // namespace
+
+Runtime& Runtime::Get() {
+  static Runtime runtime;
+  return runtime;
+}
+
+void SetProgramHeader(const ProgramHeader& header) { g_header = &header; }
+
+const WindowTemplate* Runtime::FindTemplate(RecordId window) const {
+  for (const WindowTemplate& t : templates)
+    if (t.windowId == window) return &t;
+  return nullptr;
+}
+
+LoadedWindow* Runtime::FindLoaded(RecordId window) const {
+  for (const auto& w : windows)
+    if (w->Id() == window && !w->closing) return w.get();
+  return nullptr;
+}
+
+bool Runtime::IsLoaded(const LoadedWindow* window) const {
+  for (const auto& w : windows)
+    if (w.get() == window) return true;
+  return false;
+}
+
+LoadedWindow* Runtime::Load(const WindowTemplate& form, QWidget* parent, bool modal) {
+  windows.push_back(std::make_unique<LoadedWindow>(form));
+  LoadedWindow* loaded = windows.back().get();
+  WindowUnit::Placement placement;
+  placement.parent = parent;
+  placement.modal = modal;
+  // A parentless window that is modal or kept off the taskbar belongs to the hidden owner.
+  placement.owner = (parent == nullptr && header->buildKind != 0 && (modal || !WindowUnit::ShowsInTaskbar(form)))
+                        ? hiddenOwner.get()
+                        : nullptr;
+  loaded->CreateUnits();
+  loaded->Window().Place(placement);
+  loaded->Window().RaiseLoadEvents();
+  if (!IsLoaded(loaded) || loaded->closing) return nullptr;  // a created handler closed it
+  if (modal) {
+    for (const auto& other : windows) {
+      QWidget* w = other->Window().Widget();
+      if (other.get() == loaded || w->parentWidget() != nullptr || other->closing) continue;
+      loaded->disabledForModal.emplace_back(w, w->isEnabled());
+      other->Window().DisableForModal();
+    }
+  }
+  loaded->Window().ShowAfterLoad(header->buildKind != 0);
+  if (modal) {
+    QEventLoop loop;
+    loaded->modalLoop = &loop;
+    loop.exec();
+  }
+  return loaded;
+}
+
+void Runtime::Close(LoadedWindow* window) {
+  if (window == nullptr || window->closing) return;
+  window->closing = true;
+  for (auto& [widget, wasEnabled] : window->disabledForModal)
+    for (const auto& other : windows)
+      if (widget && other->Window().Widget() == widget) other->Window().EnableAfterModal(wasEnabled);
+  window->disabledForModal.clear();
+  window->Window().Widget()->hide();
+  if (window->modalLoop) window->modalLoop->quit();
+  window->modalLoop = nullptr;
+  // Deleted once the event that asked for the close is done with its widgets.
+  QTimer::singleShot(0, qApp, [this, window] {
+    for (auto it = windows.begin(); it != windows.end(); ++it)
+      if (it->get() == window) {
+        windows.erase(it);
+        break;
+      }
+    if (windows.empty() && loopRunning && !ending) QCoreApplication::exit(0);
+  });
+}
+
+void Runtime::Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args) {
+  if (!dispatching || window.closing) return;
+  if (const HandlerEntry* handler = record.HandlerFor(event)) handler->invoke(args);
+}
+
+void Runtime::RunEndProcessing() {
+  ending = true;
+  dispatching = false;
+  windows.clear();
+  templates.clear();
+  auto routines = endRoutines;
+  for (auto* routine : routines) routine();
+  endRoutines.clear();
+  if (header)
+    for (uint32_t i = 0; i < header->libraryCount; ++i)
+      if (header->libraries[i]->notifyEnd) header->libraries[i]->notifyEnd();
+  hiddenOwner.reset();
+}
+
+void Runtime::ResetForTesting() {
+  dispatching = false;
+  windows.clear();
+  templates.clear();
+  endRoutines.clear();
+  hiddenOwner.reset();
+  loopRunning = ending = false;
+  quitCode = 0;
+  header = nullptr;
+}
+
+int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (*programEntry)()) {
+  // Wayland gives clients no say over where a window stands: ask for X11 unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  SetProgramHeader(header);
+  programEntry();
+  Runtime& rt = Runtime::Get();
+  rt.RunEndProcessing();
+  return rt.quitCode;
+}
+
+void StartRuntime() {
+  Runtime& rt = Runtime::Get();
+  // The process heap serves every text (malloc); nothing to take here.
+  rt.header = g_header;
+  ChangeToProgramFolder();
+  rt.hiddenOwner = std::make_unique<QWidget>(nullptr, Qt::Tool);
+  rt.hiddenOwner->winId();  // a native window, so owned windows can be transient for it
+  SetConstantPoolBounds(rt.header->constantPool, rt.header->constantPoolSize);
+  if (!GbkCodecAvailable()) FatalRuntimeError(FatalFailure::GbkCodecMissing);
+  for (uint32_t i = 0; i < rt.header->libraryCount; ++i)
+    if (rt.header->libraries[i]->notifyStart) rt.header->libraries[i]->notifyStart(&LibraryEventCallback);
+  rt.dispatching = true;
+  if (rt.header->formData == nullptr || rt.header->formDataSize == 0) return;
+  auto read = ReadFormData({static_cast<const unsigned char*>(rt.header->formData), rt.header->formDataSize},
+                           {rt.header->highestSerial, rt.header->handlerBase});
+  if (auto* error = std::get_if<FormDataError>(&read)) {
+    std::fprintf(stderr, "quellor: form data: %s\n", error->Describe().c_str());
+    FatalRuntimeError(FatalFailure::FormDataUnreadable);
+  }
+  rt.templates = std::move(std::get<std::vector<WindowTemplate>>(read));
+}
+
+void RegisterEndRoutine(void (*routine)()) {
+  auto& list = Runtime::Get().endRoutines;
+  for (auto* r : list)
+    if (r == routine) return;
+  list.push_back(routine);
+}
+
+void LoadStartWindow(RecordId window) {
+  Runtime& rt = Runtime::Get();
+  const WindowTemplate* form = rt.FindTemplate(window);
+  if (form == nullptr || rt.Load(*form, nullptr, false) == nullptr) FatalRuntimeError(FatalFailure::StartWindowNotLoaded);
+}
+
+void RunMessageLoop() {
+  Runtime& rt = Runtime::Get();
+  rt.loopRunning = true;
+  if (!rt.windows.empty()) rt.quitCode = QApplication::exec();
+  rt.loopRunning = false;
+}
+
+void EndProgram(int32_t code) {
+  Runtime::Get().RunEndProcessing();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+PropertyValue ReadUnitProperty(RecordId window, RecordId unit, int32_t property, int32_t subIndex) {
+  PropertyValue value;
+  if (subIndex != kWholeValue || !UnitOrFatal(window, unit).ReadProperty(property, value))
+    FatalRuntimeError(FatalFailure::PropertyNotAccessible);
+  return value;
+}
+
+void WriteUnitProperty(RecordId window, RecordId unit, int32_t property, int32_t subIndex, const PropertyArg& value) {
+  if (subIndex != kWholeValue || !UnitOrFatal(window, unit).WriteProperty(property, value))
+    FatalRuntimeError(FatalFailure::PropertyNotAccessible);
+}
+
+void SetUnitFocus(const UnitArgument& target) {
+  Unit& unit = UnitOrFatal(target.window, target.unit);
+  if (QWidget* w = unit.Widget()) w->setFocus(Qt::OtherFocusReason);
+}
+
+int32_t LoadWindow(const UnitArgument& window, std::optional<UnitArgument> parent, bool modal) {
+  Runtime& rt = Runtime::Get();
+  const WindowTemplate* form = rt.FindTemplate(window.window);
+  if (form == nullptr) return 0;
+  QWidget* parentWidget = nullptr;
+  if (parent) parentWidget = LoadedOrFatal(parent->window).Window().Widget();
+  return rt.Load(*form, parentWidget, modal) != nullptr ? 1 : 0;
+}
+
+void DestroyWindowOrUnit(const UnitArgument& window, std::optional<bool> atOnce) {
+  Runtime& rt = Runtime::Get();
+  LoadedWindow* loaded = rt.FindLoaded(window.window);
+  if (loaded == nullptr) return;
+  if (atOnce.value_or(false)) {
+    rt.Close(loaded);
+    return;
+  }
+  // Deferred: the close is posted and handled by whichever loop runs next.
+  QTimer::singleShot(0, qApp, [loaded] {
+    Runtime& r = Runtime::Get();
+    if (r.IsLoaded(loaded)) r.Close(loaded);
+  });
+}
+
+}  // namespace quellor::platform

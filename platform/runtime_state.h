@@ -1,0 +1,47 @@
+// The runtime's own state; the units and the tests reach it, the handlers do not.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/form_template.h"
+#include "platform/loaded_window.h"
+#include "platform/program_header.h"
+
+namespace quellor::platform {
+
+class Runtime {
+ public:
+  static Runtime& Get();
+
+  const ProgramHeader* header = nullptr;
+  std::vector<WindowTemplate> templates;
+  std::vector<std::unique_ptr<LoadedWindow>> windows;
+  std::vector<void (*)()> endRoutines;
+  std::unique_ptr<QWidget> hiddenOwner;
+  bool dispatching = false;
+  bool loopRunning = false;
+  bool ending = false;
+  int quitCode = 0;
+
+  const WindowTemplate* FindTemplate(RecordId window) const;
+  LoadedWindow* FindLoaded(RecordId window) const;
+  bool IsLoaded(const LoadedWindow* window) const;
+  // Creates, shows and (modal) waits; nullptr when there is no such template.
+  LoadedWindow* Load(const WindowTemplate& form, QWidget* parent, bool modal);
+  // A close request: the window goes at once from the loop's point of view, its widgets
+  // are deleted once the current event is done.
+  void Close(LoadedWindow* window);
+  void Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args);
+
+  // Stops dispatch, destroys every window, runs the end routines, notifies the libraries.
+  void RunEndProcessing();
+  // Tests: back to the state before StartRuntime, without ending the process.
+  void ResetForTesting();
+};
+
+void SetProgramHeader(const ProgramHeader& header);
+
+}  // namespace quellor::platform

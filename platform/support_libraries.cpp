@@ -1,0 +1,41 @@
+#include "platform/support_libraries.h"
+
+#include <array>
+
+
+namespace quellor::platform {
+namespace {
+EventCallback g_coreCallback, g_osCallback, g_extendedUiCallback, g_menuDrawerCallback, g_trayIconCallback;
+
+EventCallback CallbackOf(const SupportLibrary& library) {
+  if (&library == &ExtendedUiSupportLibrary) return g_extendedUiCallback;
+  if (&library == &MenuDrawerSupportLibrary) return g_menuDrawerCallback;
+  if (&library == &TrayIconSupportLibrary) return g_trayIconCallback;
+  if (&library == &OsInterfaceSupportLibrary) return g_osCallback;
+  return g_coreCallback;
+}
+}  // namespace
+
+const SupportLibrary CoreSupportLibrary{
+    "core", [](EventCallback cb) { g_coreCallback = cb; }, [] { g_coreCallback = nullptr; }};
+const SupportLibrary OsInterfaceSupportLibrary{
+    "os interface", [](EventCallback cb) { g_osCallback = cb; }, [] { g_osCallback = nullptr; }};
+const SupportLibrary ExtendedUiSupportLibrary{
+    "extended ui", [](EventCallback cb) { g_extendedUiCallback = cb; }, [] { g_extendedUiCallback = nullptr; }};
+const SupportLibrary MenuDrawerSupportLibrary{
+    "menu drawer", [](EventCallback cb) { g_menuDrawerCallback = cb; }, [] { g_menuDrawerCallback = nullptr; }};
+const SupportLibrary TrayIconSupportLibrary{
+    "tray icon", [](EventCallback cb) { g_trayIconCallback = cb; }, [] { g_trayIconCallback = nullptr; }};
+
+void RaiseLibraryEvent(const SupportLibrary& library, RecordId window, RecordId unit, int32_t event,
+                       std::initializer_list<int32_t> args) {
+  EventCallback callback = CallbackOf(library);
+  if (callback == nullptr) return;
+  std::array<int32_t, 4> values{};
+  size_t n = 0;
+  for (int32_t a : args)
+    if (n < values.size()) values[n++] = a;
+  callback(window, unit, event, EventArgs(values.data(), n));
+}
+
+}  // namespace quellor::platform

@@ -1,0 +1,175 @@
+#include "platform/units/edit_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
+
+#include "platform/colour.h"
+#include "platform/gbk.h"
+
+namespace quellor::platform {
+
+static constexpr PropertySpec kEditBoxProperties[] = {
+    {8, ValueKind::Text, "content"},
+    {9, ValueKind::Integer, "border"},
+    {10, ValueKind::Integer, "text colour"},
+    {11, ValueKind::Integer, "back colour"},
+    {12, ValueKind::Font, "font"},
+    {13, ValueKind::Integer, "hide selection"},
+    {14, ValueKind::Integer, "maximum length"},
+    {15, ValueKind::Integer, "multi-line"},
+    {16, ValueKind::Integer, "scroll bars"},
+    {17, ValueKind::Integer, "alignment"},
+    {18, ValueKind::Integer, "input mode"},
+    {19, ValueKind::Integer, "password character"},
+    {20, ValueKind::Integer, "case conversion"},
+    {21, ValueKind::Integer, "spin buttons"},
+    {22, ValueKind::Integer, "lower limit"},
+    {23, ValueKind::Integer, "upper limit"},
+    {24, ValueKind::Integer, "selection start"},
+    {25, ValueKind::Integer, "selection length"},
+};
+static_assert(IndexesAscend(kEditBoxProperties, static_cast<int32_t>(EditBoxProperty::Content)));
+static_assert(std::size(kEditBoxProperties) == static_cast<size_t>(EditBoxProperty::SelectionLength) - 7);
+static constexpr int32_t kEditBoxEvents[] = {0};
+extern const UnitTypeInfo kEditBoxType{DataTypeCode::EditBox, "EditBox", kEditBoxProperties, kEditBoxEvents};
+
+namespace {
+
+size_t GbkLength(QStringView text) { return ToGbk(text).size(); }
+
+// Keeps the content within the byte limit: of what an edit inserts, as much as fits
+// goes in, whole characters only; characters GBK cannot hold go in as "?".
+class ByteLimitValidator : public QValidator {
+ public:
+  ByteLimitValidator(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+
+  State validate(QString& input, int& pos) const override {
+    const QString before = edit_->text();
+    QString fitted = FromGbk(ToGbk(input));  // "?" for what GBK cannot hold
+    if (limit_ <= 0 || GbkLength(fitted) <= static_cast<size_t>(limit_)) {
+      if (fitted != input) input = fitted;
+      return Acceptable;
+    }
+    // The inserted run lies between the common prefix and the common suffix.
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < fitted.size() && before[prefix] == fitted[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < fitted.size() - prefix &&
+           before[before.size() - 1 - suffix] == fitted[fitted.size() - 1 - suffix])
+      ++suffix;
+    const QString head = fitted.left(prefix), tail = fitted.right(suffix);
+    QString inserted = fitted.mid(prefix, fitted.size() - prefix - suffix);
+    const size_t room = static_cast<size_t>(limit_) - std::min<size_t>(limit_, GbkLength(head) + GbkLength(tail));
+    while (!inserted.isEmpty() && GbkLength(inserted) > room) inserted.chop(inserted.back().isLowSurrogate() ? 2 : 1);
+    const QString result = head + inserted + tail;
+    if (result == before || GbkLength(result) > static_cast<size_t>(limit_)) return Invalid;
+    input = result;
+    pos = static_cast<int>(prefix + inserted.size());
+    return Acceptable;
+  }
+
+ private:
+  QLineEdit* edit_;
+  int limit_;
+};
+
+bool PassesDigitFilter(QChar c) { return c.unicode() < 0x20 || c == '-' || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+// The line edit: typed characters filtered by the input mode; event 0 after every change
+// the user makes, and once inside a program write.
+class GbkLineEdit : public QLineEdit {
+ public:
+  GbkLineEdit(QWidget* parent, EditBoxUnit& unit) : QLineEdit(parent), unit_(unit) {
+    connect(this, &QLineEdit::textChanged, this, [this] {
+      if (!programWrite) unit_.RaiseEvent(0);
+    });
+  }
+
+  int inputMode = input_mode::Normal;
+  bool programWrite = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (inputMode == input_mode::Digits && !IsShortcut(*event)) {
+      const QString typed = event->text();
+      if (!typed.isEmpty() && !PassesDigitFilter(typed.front())) return;  // discarded
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    if (inputMode == input_mode::Digits) {
+      for (QChar c : event->commitString())
+        if (!PassesDigitFilter(c)) {
+          event->setCommitString(QString());
+          break;
+        }
+    }
+    QLineEdit::inputMethodEvent(event);
+  }
+
+ private:
+  static bool IsShortcut(const QKeyEvent& e) { return e.modifiers() & (Qt::ControlModifier | Qt::AltModifier); }
+  EditBoxUnit& unit_;
+};
+
+void EditBoxUnit::Create() {
+  auto prop = [this](EditBoxProperty p, int32_t fallback) { return DesignInt(static_cast<int32_t>(p), fallback); };
+  edit_ = new GbkLineEdit(FormWidget(), *this);
+  edit_->programWrite = true;
+  edit_->setFont(ToQFont(DesignFont(static_cast<int32_t>(EditBoxProperty::Font))));
+  edit_->inputMode = prop(EditBoxProperty::InputMode, input_mode::Normal);
+  edit_->setValidator(new ByteLimitValidator(edit_, prop(EditBoxProperty::MaximumLength, 0)));
+  edit_->setText(FromGbk(DesignBytes(static_cast<int32_t>(EditBoxProperty::Content))));
+  edit_->programWrite = false;
+  const QColor text = ToQColor(static_cast<Colour>(prop(EditBoxProperty::TextColour, 0)));
+  const QColor back = ToQColor(static_cast<Colour>(prop(EditBoxProperty::BackColour, 0xffffff)), Qt::white);
+  const bool border = prop(EditBoxProperty::Border, 1) != 0;
+  edit_->setStyleSheet(QString("QLineEdit { color: %1; background: %2; border: %3; padding: 0 2px;"
+                               " selection-background-color: #3399ff; selection-color: white; }"
+                               "QLineEdit:focus { border-color: #3c8ad8; }"
+                               "QLineEdit:disabled { color: %1; background: #f4f4f4; }")
+                           .arg(text.name(), back.name(), border ? "1px solid #abadb3" : "none"));
+  const int align = prop(EditBoxProperty::Alignment, 0);
+  edit_->setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+  selectionStart_ = prop(EditBoxProperty::SelectionStart, 0);
+  Adopt(edit_);
+}
+
+bool EditBoxUnit::WriteProperty(int32_t index, const PropertyArg& value) {
+  switch (static_cast<EditBoxProperty>(index)) {
+    case EditBoxProperty::Content:
+      if (value.kind() != PropertyArg::Kind::Text) return false;
+      // The replacement raises nothing by itself; the box raises its event once it holds the new text.
+      edit_->programWrite = true;
+      edit_->setText(FromGbk(value.TextView()));
+      edit_->programWrite = false;
+      RaiseEvent(0);
+      return true;
+    case EditBoxProperty::SelectionStart:
+      if (value.kind() != PropertyArg::Kind::Integer) return false;
+      selectionStart_ = std::max(0, value.Integer());
+      return true;
+    case EditBoxProperty::SelectionLength: {
+      if (value.kind() != PropertyArg::Kind::Integer) return false;
+      const int start = std::min<int>(selectionStart_, static_cast<int>(edit_->text().size()));
+      const int length = std::clamp<int>(value.Integer(), 0, static_cast<int>(edit_->text().size()) - start);
+      edit_->setSelection(start, length);  // leaves the caret at the selection's end, in view
+      return true;
+    }
+    default: return WidgetUnit::WriteProperty(index, value);
+  }
+}
+
+bool EditBoxUnit::ReadProperty(int32_t index, PropertyValue& out) const {
+  switch (static_cast<EditBoxProperty>(index)) {
+    case EditBoxProperty::Content: out = TextValue(ToGbk(edit_->text())); return true;
+    case EditBoxProperty::SelectionStart: out = PropertyValue(selectionStart_); return true;
+    case EditBoxProperty::SelectionLength: out = PropertyValue(static_cast<int32_t>(edit_->selectedText().size())); return true;
+    default: return WidgetUnit::ReadProperty(index, out);
+  }
+}
+
+}  // namespace quellor::platform

@@ -1,0 +1,124 @@
+#include "platform/units/label.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include "platform/colour.h"
+#include "platform/gbk.h"
+
+namespace quellor::platform {
+
+static constexpr PropertySpec kLabelProperties[] = {
+    {8, ValueKind::Text, "caption"},
+    {9, ValueKind::Integer, "text effect"},
+    {10, ValueKind::Integer, "border"},
+    {15, ValueKind::Font, "font"},
+    {16, ValueKind::Integer, "text colour"},
+    {17, ValueKind::Integer, "back colour"},
+    {18, ValueKind::Bytes, "background picture"},
+    {20, ValueKind::Integer, "gradient background"},
+    {24, ValueKind::Integer, "horizontal alignment"},
+    {25, ValueKind::Integer, "word wrap"},
+    {26, ValueKind::Integer, "vertical alignment"},
+};
+static_assert(IndexesAscend(kLabelProperties, static_cast<int32_t>(LabelProperty::Caption)));
+static_assert(kLabelProperties[std::size(kLabelProperties) - 1].index ==
+              static_cast<int32_t>(LabelProperty::VerticalAlignment));
+extern const UnitTypeInfo kLabelType{DataTypeCode::Label, "Label", kLabelProperties, {}};
+
+// Draws the caption; a press goes on to the window, which may start a drag.
+class LabelWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+  std::string caption;  // GBK, exactly as written
+  QString shown;
+  QColor textColour = Qt::black;
+  QColor backColour;    // invalid: transparent
+  int horizontal = 0;   // 0 left, 1 centred, 2 right
+  int vertical = 1;     // 0 top, 1 centred, 2 bottom
+  bool wordWrap = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (backColour.isValid()) p.fillRect(rect(), backColour);
+    p.setPen(textColour);
+    p.setFont(font());
+    p.setClipRect(rect());
+    if (wordWrap) return PaintWrapped(p);
+    Qt::Alignment align = horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    align |= vertical == 0 ? Qt::AlignTop : vertical == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
+    p.drawText(rect(), static_cast<int>(align | Qt::TextSingleLine), shown);
+  }
+
+ private:
+  // From the top edge down: a new line at each line break and where a line would pass
+  // the right edge; what falls below the label is cut off by the clip.
+  void PaintWrapped(QPainter& p) {
+    const QFontMetricsF metrics(font());
+    qreal y = 0;
+    for (const QString& paragraph : shown.split('\n')) {
+      QTextLayout layout(paragraph, font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      option.setAlignment(horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width());
+        line.setPosition(QPointF(0, y));
+        y += metrics.lineSpacing();
+      }
+      layout.endLayout();
+      layout.draw(&p, QPointF(0, 0));
+      if (paragraph.isEmpty() && layout.lineCount() == 0) y += metrics.lineSpacing();
+      if (y >= height()) break;
+    }
+  }
+};
+
+void LabelUnit::Create() {
+  label_ = new LabelWidget(FormWidget());
+  label_->caption = DesignBytes(static_cast<int32_t>(LabelProperty::Caption));
+  label_->shown = FromGbk(label_->caption).replace("\r\n", "\n");
+  label_->textColour = ToQColor(static_cast<Colour>(DesignInt(static_cast<int32_t>(LabelProperty::TextColour), 0)));
+  const auto back = static_cast<Colour>(DesignInt(static_cast<int32_t>(LabelProperty::BackColour), kDefaultColour));
+  if (back != kDefaultColour) label_->backColour = ToQColor(back);
+  label_->horizontal = DesignInt(static_cast<int32_t>(LabelProperty::HorizontalAlignment), 0);
+  label_->vertical = DesignInt(static_cast<int32_t>(LabelProperty::VerticalAlignment), 1);
+  label_->wordWrap = DesignInt(static_cast<int32_t>(LabelProperty::WordWrap), 0) != 0;
+  label_->setFont(ToQFont(DesignFont(static_cast<int32_t>(LabelProperty::Font))));
+  Adopt(label_);
+}
+
+bool LabelUnit::WriteProperty(int32_t index, const PropertyArg& value) {
+  switch (static_cast<LabelProperty>(index)) {
+    case LabelProperty::Caption:
+      if (value.kind() != PropertyArg::Kind::Text) return false;
+      label_->caption = std::string(value.TextView());
+      label_->shown = FromGbk(label_->caption).replace("\r\n", "\n");
+      label_->update();
+      return true;
+    case LabelProperty::TextColour:
+      if (value.kind() != PropertyArg::Kind::Integer) return false;
+      label_->textColour = ToQColor(static_cast<Colour>(value.Integer()));
+      label_->update();
+      return true;
+    default: return WidgetUnit::WriteProperty(index, value);
+  }
+}
+
+bool LabelUnit::ReadProperty(int32_t index, PropertyValue& out) const {
+  switch (static_cast<LabelProperty>(index)) {
+    case LabelProperty::Caption: out = TextValue(label_->caption); return true;
+    case LabelProperty::TextColour: {
+      const QColor c = label_->textColour;
+      out = PropertyValue(static_cast<int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16)));
+      return true;
+    }
+    default: return WidgetUnit::ReadProperty(index, out);
+  }
+}
+
+}  // namespace quellor::platform

@@ -1,0 +1,285 @@
+#include "platform/units/window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
+
+#include "platform/colour.h"
+#include "platform/gbk.h"
+#include "platform/loaded_window.h"
+#include "platform/runtime_state.h"
+
+namespace quellor::platform {
+
+static constexpr PropertySpec kWindowProperties[] = {
+    {8, ValueKind::Text, "title"},
+    {9, ValueKind::Integer, "border"},
+    {10, ValueKind::Integer, "back colour"},
+    {11, ValueKind::Bytes, "background picture"},
+    {12, ValueKind::Integer, "picture mode"},
+    {13, ValueKind::Bytes, "background music"},
+    {14, ValueKind::Integer, "play count"},
+    {15, ValueKind::Integer, "control box"},
+    {16, ValueKind::Integer, "maximise button"},
+    {17, ValueKind::Integer, "minimise button"},
+    {18, ValueKind::Integer, "position"},
+    {19, ValueKind::Integer, "movable"},
+    {20, ValueKind::Bytes, "icon"},
+    {21, ValueKind::Integer, "Enter moves the focus"},
+    {22, ValueKind::Integer, "Esc closes"},
+    {23, ValueKind::Integer, "F1 opens help"},
+    {24, ValueKind::Text, "help file"},
+    {25, ValueKind::Integer, "help context"},
+    {26, ValueKind::Integer, "show in taskbar"},
+    {27, ValueKind::Integer, "drag anywhere"},
+    {28, ValueKind::Integer, "shape"},
+    {29, ValueKind::Integer, "always on top"},
+    {30, ValueKind::Integer, "keep the caption drawn active"},
+    {31, ValueKind::Text, "window class name"},
+};
+static_assert(IndexesAscend(kWindowProperties, static_cast<int32_t>(WindowProperty::Title)));
+static_assert(std::size(kWindowProperties) == static_cast<size_t>(WindowProperty::ClassName) - 7);
+static constexpr int32_t kWindowEvents[] = {0, 1, 2};
+extern const UnitTypeInfo kWindowType{DataTypeCode::Window, "window", kWindowProperties, kWindowEvents};
+
+// The top-level widget: Esc, drag anywhere and the Tab cycle of the form.
+class FormWindow : public QWidget {
+ public:
+  FormWindow(WindowUnit& unit, bool escCloses, bool dragAnywhere)
+      : unit_(unit), escCloses_(escCloses), dragAnywhere_(dragAnywhere) {}
+
+  bool suppressFocusMoves = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && escCloses_) {
+      Runtime::Get().Close(&unit_.Window());
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton || !dragAnywhere_) return QWidget::mousePressEvent(event);
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    dragging_ = true;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override { dragging_ = false; }
+
+  void closeEvent(QCloseEvent* event) override {
+    // Any close that reaches the window (the window manager's included) unloads it.
+    Runtime::Get().Close(&unit_.Window());
+    event->accept();
+  }
+
+  bool focusNextPrevChild(bool next) override {
+    if (suppressFocusMoves) return true;
+    const std::vector<QWidget*> cycle = unit_.TabCycle();
+    if (cycle.empty()) return false;
+    QWidget* current = focusWidget();
+    auto at = std::find(cycle.begin(), cycle.end(), current);
+    size_t i = at == cycle.end() ? (next ? cycle.size() - 1 : 0) : static_cast<size_t>(at - cycle.begin());
+    for (size_t step = 0; step < cycle.size(); ++step) {
+      i = next ? (i + 1) % cycle.size() : (i + cycle.size() - 1) % cycle.size();
+      QWidget* candidate = cycle[i];
+      if (candidate->isVisibleTo(this) && candidate->isEnabled()) {
+        candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  WindowUnit& unit_;
+  bool escCloses_, dragAnywhere_;
+  bool dragging_ = false;
+  QPoint dragOffset_;
+};
+
+WindowUnit::~WindowUnit() { delete form_; }
+
+bool WindowUnit::ShowsInTaskbar(const WindowTemplate& form) {
+  const StoredValue* v = form.OwnRecord().Property(static_cast<int32_t>(WindowProperty::ShowInTaskbar));
+  return v == nullptr || v->integer != 0;
+}
+
+void WindowUnit::Create() {
+  auto prop = [this](WindowProperty p, int32_t fallback) { return DesignInt(static_cast<int32_t>(p), fallback); };
+  form_ = new FormWindow(*this, prop(WindowProperty::EscCloses, 0) != 0, prop(WindowProperty::DragAnywhere, 0) != 0);
+  form_->setAttribute(Qt::WA_DeleteOnClose, false);
+  title_ = DesignBytes(static_cast<int32_t>(WindowProperty::Title));
+  form_->setWindowTitle(FromGbk(title_));
+  position_ = std::clamp(prop(WindowProperty::Position, window_position::Normal), 0, 3);
+  const Colour back = static_cast<Colour>(prop(WindowProperty::BackColour, static_cast<int32_t>(kDefaultColour)));
+  if (back != kDefaultColour) {
+    QPalette palette = form_->palette();
+    palette.setColor(QPalette::Window, ToQColor(back));
+    form_->setPalette(palette);
+    form_->setAutoFillBackground(true);
+  }
+  form_->setFixedSize(Record().width, Record().height);
+}
+
+QWidget* WindowUnit::Widget() const { return form_; }
+
+void WindowUnit::Place(const Placement& placement) {
+  Qt::WindowFlags flags = Qt::Window;
+  if (DesignInt(static_cast<int32_t>(WindowProperty::Border), 1) == 0) flags |= Qt::FramelessWindowHint;
+  if (placement.modal || placement.owner) flags |= Qt::Dialog;
+  QWidget* parent = placement.parent ? placement.parent : placement.owner;
+  form_->setParent(parent, flags);
+  form_->setFixedSize(Record().width, Record().height);
+  QRect place(Record().left, Record().top, Record().width, Record().height);
+  if (position_ == window_position::Centred) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect s = screen->geometry();
+      place.moveTo(s.x() + (s.width() - place.width()) / 2, s.y() + (s.height() - place.height()) / 2);
+    }
+  }
+  form_->move(place.topLeft());
+}
+
+void WindowUnit::RaiseLoadEvents() {
+  RaiseEvent(static_cast<int32_t>(WindowEvent::Created));
+  RaiseEvent(static_cast<int32_t>(WindowEvent::Moved));
+  RaiseEvent(static_cast<int32_t>(WindowEvent::Resized));
+}
+
+void WindowUnit::ShowAfterLoad(bool positionRules) {
+  if (QWidget* first = InitialFocus()) first->setFocus(Qt::OtherFocusReason);
+  firstShowPending_ = positionRules;
+  if (positionRules)
+    ShowAsPositionSays();
+  else
+    ShowNormally();
+}
+
+void WindowUnit::ShowAsPositionSays() {
+  if (position_ == window_position::Maximised)
+    form_->showMaximized();
+  else if (position_ == window_position::Minimised)
+    form_->showMinimized();
+  else
+    ShowNormally();
+}
+
+void WindowUnit::ShowNormally() {
+  const bool minimised = form_->isMinimized();
+  form_->show();
+  if (!minimised) {  // showing does not restore a minimised window
+    form_->raise();
+    form_->activateWindow();
+  }
+}
+
+bool WindowUnit::WriteProperty(int32_t index, const PropertyArg& value) {
+  const bool isInt = value.kind() == PropertyArg::Kind::Integer;
+  switch (static_cast<WindowProperty>(index)) {
+    case WindowProperty::Title:
+      if (value.kind() != PropertyArg::Kind::Text) return false;
+      title_ = std::string(value.TextView());
+      form_->setWindowTitle(FromGbk(title_));
+      return true;
+    case WindowProperty::Position:
+      if (!isInt) return false;
+      position_ = std::clamp(value.Integer(), 0, 3);
+      if (form_->isVisible()) {
+        if (position_ == window_position::Minimised)
+          form_->showMinimized();
+        else if (position_ == window_position::Maximised)
+          form_->showMaximized();
+        else
+          form_->showNormal();
+      }
+      return true;
+    default: break;
+  }
+  if (!isInt) return false;
+  switch (index) {
+    case common_property::Visible:
+      if (value.Integer() == 0) {
+        form_->hide();
+      } else if (firstShowPending_) {
+        firstShowPending_ = false;
+        ShowAsPositionSays();
+      } else {
+        ShowNormally();
+      }
+      return true;
+    case common_property::Disabled: form_->setEnabled(value.Integer() == 0); return true;
+    case common_property::Left: form_->move(value.Integer(), form_->y()); return true;
+    case common_property::Top: form_->move(form_->x(), value.Integer()); return true;
+    default: return false;
+  }
+}
+
+bool WindowUnit::ReadProperty(int32_t index, PropertyValue& out) const {
+  switch (index) {
+    case static_cast<int32_t>(WindowProperty::Title): out = TextValue(title_); return true;
+    case static_cast<int32_t>(WindowProperty::Position): out = PropertyValue(position_); return true;
+    case common_property::Visible: out = PropertyValue(form_->isVisible() ? 1 : 0); return true;
+    case common_property::Disabled: out = PropertyValue(form_->isEnabled() ? 0 : 1); return true;
+    case common_property::Left: out = PropertyValue(form_->x()); return true;
+    case common_property::Top: out = PropertyValue(form_->y()); return true;
+    case common_property::Width: out = PropertyValue(form_->width()); return true;
+    case common_property::Height: out = PropertyValue(form_->height()); return true;
+    default: return false;
+  }
+}
+
+void WindowUnit::SetEnabledKeepingFocus(QWidget* widget, bool enabled) {
+  form_->suppressFocusMoves = true;
+  widget->setEnabled(enabled);
+  form_->suppressFocusMoves = false;
+}
+
+void WindowUnit::DisableForModal() {
+  focusBeforeModal_ = form_->focusWidget();
+  SetEnabledKeepingFocus(form_, false);
+}
+
+void WindowUnit::EnableAfterModal(bool enabled) {
+  SetEnabledKeepingFocus(form_, enabled);
+  // Disabling the window took the focus from its unit; the unit gets it back on activation.
+  if (focusBeforeModal_ && focusBeforeModal_->window() == form_ && !form_->focusWidget())
+    focusBeforeModal_->setFocus(Qt::OtherFocusReason);
+  focusBeforeModal_ = nullptr;
+}
+
+std::vector<QWidget*> WindowUnit::TabCycle() const {
+  struct Entry {
+    int32_t tabOrder;
+    size_t stored;
+    QWidget* widget;
+  };
+  std::vector<Entry> entries;
+  const auto& units = Window().StoredOrder();
+  for (size_t i = 0; i < units.size(); ++i)
+    if (units[i]->Record().tabStop && units[i]->Widget()) entries.push_back({units[i]->Record().tabOrder, i, units[i]->Widget()});
+  // Ascending tab order; among equals the unit stored last comes first.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return a.tabOrder != b.tabOrder ? a.tabOrder < b.tabOrder : a.stored > b.stored;
+  });
+  std::vector<QWidget*> cycle;
+  for (const Entry& e : entries) cycle.push_back(e.widget);
+  return cycle;
+}
+
+QWidget* WindowUnit::InitialFocus() const {
+  for (QWidget* w : TabCycle())
+    if (w->isVisibleTo(form_) && w->isEnabled()) return w;
+  return nullptr;
+}
+
+}  // namespace quellor::platform

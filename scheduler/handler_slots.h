@@ -1,0 +1,30 @@
+// Where each handler stands in the program's handler table; the form data binds events by these offsets.
+#pragma once
+
+#include <cstdint>
+
+namespace quellor::scheduler {
+
+enum class HandlerSlot : int32_t {
+  OnActionSelected,
+  OnTrayIconClicked,
+  OnTrayIconRightClicked,
+  OnMinimizeClicked,
+  OnCloseClicked,
+  OnTrayButtonClicked,
+  OnPauseResumeClicked,
+  OnCancelClicked,
+  OnConfirmClicked,
+  OnClockTimerTick,
+  OnCheckTimerTick,
+  OnMinuteBoxKeyUp,
+  OnHourBoxChanged,
+  OnOpenMainWindowChosen,
+  OnExitChosen,
+  OnMessageDialogCreated,
+  OnDialogConfirmClicked,
+  OnDialogCancelClicked,
+  Count,
+};
+
+}  // namespace quellor::scheduler
