@@ -1,0 +1,120 @@
+// The main window as loaded: the ready state, the clock, focus and Tab.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "forms/constant_pool.h"
+#include "platform/loaded_window.h"
+#include "platform/units/combo_box.h"
+#include "platform/units/edit_box.h"
+#include "platform/units/label.h"
+#include "platform/units/super_btn.h"
+#include "platform/units/timer.h"
+#include "platform/units/window.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace quellor::testing {
+namespace {
+
+using namespace forms::main_window;
+using forms::MainWindow;
+using forms::MainWindowRecord;
+using platform::ComboBoxProperty;
+using platform::EditBoxProperty;
+using platform::LabelProperty;
+using platform::SuperBtnProperty;
+using platform::TimerProperty;
+using platform::WindowProperty;
+constexpr int32_t kCaption = static_cast<int32_t>(LabelProperty::Caption);
+constexpr int32_t kDisabled = common_property::Disabled;
+
+class MainWindowTest : public RuntimeFixture {};
+
+TEST_F(MainWindowTest, LoadsInTheReadyState) {
+  struct {
+    RecordId label;
+    const char* caption;
+  } labels[] = {{标签1, "时间设定："}, {标签2, " ："},       {状态, "已就绪"},   {标签3, "关机时间："},
+                {Quellor时间, "无"},  {标签6, "系统时间："}, {系统设定时间, ""}};
+  for (const auto& l : labels) EXPECT_EQ(TextOf(l.label, kCaption), Gbk(l.caption)) << l.caption;
+  EXPECT_EQ(IntOf(状态, static_cast<int32_t>(LabelProperty::TextColour)), 0xff8800);
+  EXPECT_EQ(TextOf(MainWindowRecord, static_cast<int32_t>(WindowProperty::Title)), "Quellor");
+  EXPECT_EQ(IntOf(组合框1, static_cast<int32_t>(ComboBoxProperty::CurrentSelection)), 0);
+  EXPECT_EQ(static_cast<QComboBox*>(WidgetOf(组合框1))->currentText(), QString::fromUtf8("关机"));
+  EXPECT_EQ(TextOf(Quellor小时, static_cast<int32_t>(EditBoxProperty::Content)), "");
+  EXPECT_EQ(TextOf(Quellor分钟, static_cast<int32_t>(EditBoxProperty::Content)), "");
+  struct {
+    RecordId button;
+    const char* caption;
+    int32_t disabled;
+  } buttons[] = {{托盘按钮, "托盘", 1}, {暂停恢复按钮, "暂停", 1}, {取消按钮, "取消", 1}, {确认按钮, "确认", 0}};
+  for (const auto& b : buttons) {
+    EXPECT_EQ(TextOf(b.button, static_cast<int32_t>(SuperBtnProperty::Caption)), Gbk(b.caption));
+    EXPECT_EQ(IntOf(b.button, kDisabled), b.disabled) << b.caption;
+  }
+  EXPECT_EQ(IntOf(时钟1, static_cast<int32_t>(TimerProperty::Interval)), 0);
+  EXPECT_EQ(IntOf(时钟2, static_cast<int32_t>(TimerProperty::Interval)), 100);
+  QWidget* window = Main().Window().Widget();
+  EXPECT_EQ(window->size(), QSize(237, 123));
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST_F(MainWindowTest, ClockLabelIsEmptyUntilTheFirstTickThenAClockText) {
+  clock.Set(9, 5, 30);
+  EXPECT_EQ(TextOf(系统设定时间, kCaption), "");
+  Pump(250);
+  EXPECT_EQ(TextOf(系统设定时间, kCaption), "\x30\x39\xA3\xBA\x30\x35");
+}
+
+TEST_F(MainWindowTest, ClockTextAcrossTheDay) {
+  struct {
+    int h, m, s;
+    const char* shown;
+  } rows[] = {{0, 0, 0, "00\xA3\xBA" "00"},  {9, 1, 30, "09\xA3\xBA" "01"}, {10, 10, 0, "10\xA3\xBA" "10"},
+              {23, 59, 59, "23\xA3\xBA" "59"}, {9, 59, 59, "09\xA3\xBA" "59"}, {10, 0, 0, "10\xA3\xBA" "00"},
+              {9, 4, 59, "09\xA3\xBA" "04"}};
+  for (const auto& r : rows) {
+    clock.Set(r.h, r.m, r.s);
+    Pump(150);
+    EXPECT_EQ(TextOf(系统设定时间, kCaption), r.shown) << r.h << ":" << r.m << ":" << r.s;
+  }
+}
+
+TEST_F(MainWindowTest, FocusStartsOnTheCloseButtonAndTabWalksTheReadyCycle) {
+  Pump(50);
+  QWidget* window = Main().Window().Widget();
+  EXPECT_EQ(window->focusWidget(), WidgetOf(关闭按钮));
+  const RecordId cycle[] = {最小化按钮, 组合框1, Quellor小时, Quellor分钟, 确认按钮, 关闭按钮};
+  for (RecordId next : cycle) {
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), WidgetOf(next)) << std::hex << next.value;
+  }
+  const RecordId back[] = {确认按钮, Quellor分钟};
+  for (RecordId prev : back) {
+    QTest::keyClick(window->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(window->focusWidget(), WidgetOf(prev)) << std::hex << prev.value;
+  }
+}
+
+TEST_F(MainWindowTest, DisablingTheFocusedUnitMovesNoFocus) {
+  QWidget* window = Main().Window().Widget();
+  WidgetOf(确认按钮)->setFocus();
+  platform::WriteUnitProperty(MainWindow, 确认按钮, kDisabled, kWholeValue, 1);
+  EXPECT_EQ(window->focusWidget(), WidgetOf(确认按钮));
+  EXPECT_FALSE(WidgetOf(确认按钮)->isEnabled());
+}
+
+TEST_F(MainWindowTest, TimerIntervalRules) {
+  using platform::WriteUnitProperty;
+  const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
+  WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, -5);
+  EXPECT_EQ(IntOf(时钟1, interval), 0);
+  WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 500);
+  EXPECT_EQ(IntOf(时钟1, interval), 500);
+  WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 0);
+  EXPECT_EQ(IntOf(时钟1, interval), 0);
+}
+
+}  // namespace
+}  // namespace quellor::testing

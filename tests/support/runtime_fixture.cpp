@@ -1,0 +1,52 @@
+#include "tests/support/runtime_fixture.h"
+
+#include "forms/program_header.h"
+#include "platform/gbk.h"
+#include "platform/loaded_window.h"
+#include "scheduler/handlers.h"
+
+namespace quellor::testing {
+
+void RuntimeFixture::SetUp() {
+  using namespace platform;
+  Runtime::Get().ResetForTesting();
+  clock.Install();
+  SetFatalBoxForTesting([this](const QString&, const QString& text) {
+    fatalBoxes.push_back(text.toStdString());
+    ADD_FAILURE() << "fatal runtime error: " << text.toStdString();
+  });
+  SetProgramHeader(forms::ProgramHeader());
+  StartRuntime();
+  RegisterEndRoutine(scheduler::FreeMessageTextAtExit);
+  LoadStartWindow(forms::MainWindow);
+}
+
+void RuntimeFixture::TearDown() {
+  platform::Runtime::Get().ResetForTesting();
+  platform::SetClockForTesting({});
+  platform::SetFatalBoxForTesting({});
+}
+
+platform::LoadedWindow& RuntimeFixture::Main() const {
+  platform::LoadedWindow* w = platform::Runtime::Get().FindLoaded(forms::MainWindow);
+  EXPECT_NE(w, nullptr);
+  return *w;
+}
+
+QWidget* RuntimeFixture::WidgetOf(RecordId unit) const {
+  platform::Unit* u = Main().Find(unit);
+  return u ? u->Widget() : nullptr;
+}
+
+std::string RuntimeFixture::TextOf(RecordId window, RecordId unit, int32_t property) const {
+  platform::Text t = platform::ReadUnitProperty(window, unit, property, kWholeValue).TakeText();
+  return std::string(t.View());
+}
+
+int32_t RuntimeFixture::IntOf(RecordId unit, int32_t property) const {
+  return platform::ReadUnitProperty(forms::MainWindow, unit, property, kWholeValue).Integer();
+}
+
+std::string Gbk(const char* utf8) { return platform::Utf8ToGbkStrict(utf8); }
+
+}  // namespace quellor::testing

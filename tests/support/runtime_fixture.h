@@ -1,0 +1,48 @@
+// Starts the runtime with the program's own header and loads the main window, without
+// running the message loop: tests pump events themselves.
+#pragma once
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "forms/ids.h"
+#include "platform/clock.h"
+#include "platform/fatal.h"
+#include "platform/runtime.h"
+#include "platform/runtime_state.h"
+
+namespace quellor::testing {
+
+// A clock the test sets; it answers every reading with the same moment.
+struct FakeClock {
+  platform::DateTime now{2026, 12, 18, 9, 5, 30};
+  void Install() {
+    platform::SetClockForTesting([this] { return now; });
+  }
+  void Set(int hour, int minute, int second = 0) { now.hour = hour, now.minute = minute, now.second = second; }
+};
+
+class RuntimeFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Pumps events for `ms` milliseconds.
+  static void Pump(int ms) { QTest::qWait(ms); }
+  platform::LoadedWindow& Main() const;
+  QWidget* WidgetOf(RecordId unit) const;
+  // The GBK text of a text property, "" when it reads as no text.
+  std::string TextOf(RecordId window, RecordId unit, int32_t property) const;
+  std::string TextOf(RecordId unit, int32_t property) const { return TextOf(forms::MainWindow, unit, property); }
+  int32_t IntOf(RecordId unit, int32_t property) const;
+
+  FakeClock clock;
+  std::vector<std::string> fatalBoxes;
+};
+
+// GBK bytes of a UTF-8 literal, for comparisons.
+std::string Gbk(const char* utf8);
+
+}  // namespace quellor::testing
