@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,19 +8,27 @@
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 namespace quellor::platform {
 namespace {
 
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr int kMaxSide = 16384;  // keeps a hostile header from asking for gigabytes
+// Keeps a header that claims a huge picture from asking for hundreds of megabytes.
+constexpr unsigned kMaxSide = 16384;
+constexpr unsigned long long kMaxPixels = 4096ull * 4096ull;
+
+bool SizeAllowed(unsigned width, unsigned height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         static_cast<unsigned long long>(width) * height <= kMaxPixels;
+}
 
 QImage DecodePng(std::span<const unsigned char> bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (!SizeAllowed(image.width, image.height)) {
     png_image_free(&image);
     return {};
   }
@@ -44,6 +53,10 @@ struct JpegError {
 
 void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void SilenceJpegMessage(j_common_ptr) {}
+// libjpeg pads a cut-off stream with grey and only warns; a cut-off picture counts as broken.
+void OnJpegWarning(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnJpegError(info);
+}
 
 // No C++ object lives across the setjmp: the pixels go to a plain heap block first.
 unsigned char* ReadJpeg(std::span<const unsigned char> bytes, int* width, int* height) {
@@ -53,6 +66,7 @@ unsigned char* ReadJpeg(std::span<const unsigned char> bytes, int* width, int* h
   info.err = jpeg_std_error(&error.manager);
   error.manager.error_exit = OnJpegError;
   error.manager.output_message = SilenceJpegMessage;
+  error.manager.emit_message = OnJpegWarning;
   if (setjmp(error.jump)) {
     jpeg_destroy_decompress(&info);
     std::free(pixels);
@@ -61,7 +75,7 @@ unsigned char* ReadJpeg(std::span<const unsigned char> bytes, int* width, int* h
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, const_cast<unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide || info.image_height > kMaxSide) {
+  if (!SizeAllowed(info.image_width, info.image_height)) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

@@ -127,6 +127,7 @@ void Runtime::Close(LoadedWindow* window) {
 
 void Runtime::Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args) {
   if (!dispatching || window.closing) return;
+  if (dispatchObserver) dispatchObserver(window.Id(), record.id, event);
   if (const HandlerEntry* handler = record.HandlerFor(event)) handler->invoke(args);
 }
 
@@ -150,6 +151,7 @@ void Runtime::ResetForTesting() {
   templates.clear();
   endRoutines.clear();
   hiddenOwner.reset();
+  dispatchObserver = nullptr;
   loopRunning = ending = false;
   quitCode = 0;
   header = nullptr;

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ class Runtime {
   // are deleted once the current event is done.
   void Close(LoadedWindow* window);
   void Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args);
+  // Tests: told of every event raised while dispatch runs, bound or not.
+  std::function<void(RecordId window, RecordId unit, int32_t event)> dispatchObserver;
 
   // Stops dispatch, destroys every window, runs the end routines, notifies the libraries.
   void RunEndProcessing();

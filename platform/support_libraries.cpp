@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/power/shutdown_services.h"
+
 
 namespace quellor::platform {
 namespace {
@@ -18,8 +20,12 @@ EventCallback CallbackOf(const SupportLibrary& library) {
 
 const SupportLibrary CoreSupportLibrary{
     "core", [](EventCallback cb) { g_coreCallback = cb; }, [] { g_coreCallback = nullptr; }};
-const SupportLibrary OsInterfaceSupportLibrary{
-    "os interface", [](EventCallback cb) { g_osCallback = cb; }, [] { g_osCallback = nullptr; }};
+// The power layer goes with the end, so that no request can start after it.
+const SupportLibrary OsInterfaceSupportLibrary{"os interface", [](EventCallback cb) { g_osCallback = cb; },
+                                               [] {
+                                                 g_osCallback = nullptr;
+                                                 SetShutdownServices(nullptr);
+                                               }};
 const SupportLibrary ExtendedUiSupportLibrary{
     "extended ui", [](EventCallback cb) { g_extendedUiCallback = cb; }, [] { g_extendedUiCallback = nullptr; }};
 const SupportLibrary MenuDrawerSupportLibrary{

@@ -6,6 +6,7 @@
 #include "platform/units/edit_box.h"
 #include "platform/units/label.h"
 #include "platform/units/menu_item.h"
+#include "platform/units/pic_box.h"
 #include "platform/units/shape_box.h"
 #include "platform/units/super_btn.h"
 #include "platform/units/supper_menu.h"
@@ -27,7 +28,7 @@ std::unique_ptr<Unit> CreateUnit(LoadedWindow& window, const RecordTemplate& rec
     case DataTypeCode::SuperBtn: return std::make_unique<SuperBtnUnit>(window, record);
     case DataTypeCode::SupperMenu: return std::make_unique<SupperMenuUnit>(window, record);
     case DataTypeCode::TrayIcon: return std::make_unique<TrayIconUnit>(window, record);
-    case DataTypeCode::PicBox: break;
+    case DataTypeCode::PicBox: return std::make_unique<PicBoxUnit>(window, record);
   }
   assert(false && "the form reader accepted a type without a unit");
   return nullptr;

@@ -2,13 +2,13 @@
 
 namespace quellor::platform {
 
-extern const UnitTypeInfo kWindowType, kMenuType, kEditBoxType, kShapeBoxType, kLabelType, kComboBoxType,
+extern const UnitTypeInfo kWindowType, kMenuType, kEditBoxType, kPicBoxType, kShapeBoxType, kLabelType, kComboBoxType,
     kTimerType, kSuperBtnType, kSupperMenuType, kTrayIconType;
 
 const UnitTypeInfo* FindUnitType(DataTypeCode code) {
   static const UnitTypeInfo* const kTypes[] = {&kWindowType, &kMenuType,  &kEditBoxType,  &kShapeBoxType,
                                                &kLabelType,  &kComboBoxType, &kTimerType, &kSuperBtnType,
-                                               &kSupperMenuType, &kTrayIconType};
+                                               &kSupperMenuType, &kTrayIconType, &kPicBoxType};
   for (const UnitTypeInfo* t : kTypes)
     if (t->code == code) return t;
   return nullptr;

@@ -40,6 +40,9 @@ void OnOpenMainWindowChosen();
 void OnExitChosen();
 
 // Message dialog
+constexpr int32_t kErrorIcon = 1, kQuestionIcon = 2, kSuccessIcon = 3;  // MessageIconKind
+constexpr int32_t kConfirmOnly = 1;                                     // MessageButtonKind
+constexpr int32_t kConfirmed = 1, kNotConfirmed = 2;                    // ShowMessageDialog's result
 int32_t ShowMessageDialog(const char* text, int32_t iconKind, int32_t buttonKind);
 void OnMessageDialogCreated();
 void OnDialogConfirmClicked();

@@ -42,10 +42,12 @@ size_t GbkLength(QStringView text) { return ToGbk(text).size(); }
 // goes in, whole characters only; characters GBK cannot hold go in as "?".
 class ByteLimitValidator : public QValidator {
  public:
-  ByteLimitValidator(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+  // `committed` is the content before the edit: the line edit already holds the new one here.
+  ByteLimitValidator(QObject* parent, const QString* committed, int limit)
+      : QValidator(parent), committed_(committed), limit_(limit) {}
 
   State validate(QString& input, int& pos) const override {
-    const QString before = edit_->text();
+    const QString& before = *committed_;
     QString fitted = FromGbk(ToGbk(input));  // "?" for what GBK cannot hold
     if (limit_ <= 0 || GbkLength(fitted) <= static_cast<size_t>(limit_)) {
       if (fitted != input) input = fitted;
@@ -70,7 +72,7 @@ class ByteLimitValidator : public QValidator {
   }
 
  private:
-  QLineEdit* edit_;
+  const QString* committed_;
   int limit_;
 };
 
@@ -83,13 +85,15 @@ bool PassesDigitFilter(QChar c) { return c.unicode() < 0x20 || c == '-' || (c >=
 class GbkLineEdit : public QLineEdit {
  public:
   GbkLineEdit(QWidget* parent, EditBoxUnit& unit) : QLineEdit(parent), unit_(unit) {
-    connect(this, &QLineEdit::textChanged, this, [this] {
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+      committed = text;
       if (!programWrite) unit_.RaiseEvent(0);
     });
   }
 
   int inputMode = input_mode::Normal;
   bool programWrite = false;
+  QString committed;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -121,7 +125,7 @@ void EditBoxUnit::Create() {
   edit_->programWrite = true;
   edit_->setFont(ToQFont(DesignFont(static_cast<int32_t>(EditBoxProperty::Font))));
   edit_->inputMode = prop(EditBoxProperty::InputMode, input_mode::Normal);
-  edit_->setValidator(new ByteLimitValidator(edit_, prop(EditBoxProperty::MaximumLength, 0)));
+  edit_->setValidator(new ByteLimitValidator(edit_, &edit_->committed, prop(EditBoxProperty::MaximumLength, 0)));
   edit_->setText(FromGbk(DesignBytes(static_cast<int32_t>(EditBoxProperty::Content))));
   edit_->programWrite = false;
   const QColor text = ToQColor(static_cast<Colour>(prop(EditBoxProperty::TextColour, 0)));

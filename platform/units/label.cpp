@@ -26,6 +26,38 @@ static_assert(kLabelProperties[std::size(kLabelProperties) - 1].index ==
               static_cast<int32_t>(LabelProperty::VerticalAlignment));
 extern const UnitTypeInfo kLabelType{DataTypeCode::Label, "Label", kLabelProperties, {}};
 
+namespace {
+struct WrappedLine {
+  QString text;
+  qreal top;
+  qreal width;
+};
+
+// From the top edge down: a new line at each line break and wherever the next character
+// would pass the right edge; a line that starts below the bottom edge is not laid out.
+std::vector<WrappedLine> LayOutWrapped(const QString& shown, const QFont& font, int width, int height) {
+  std::vector<WrappedLine> lines;
+  if (shown.isEmpty()) return lines;
+  const qreal spacing = QFontMetricsF(font).height();
+  qreal top = 0;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString& paragraph : shown.split('\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && top < height; line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines.push_back({paragraph.mid(line.textStart(), line.textLength()), top, line.naturalTextWidth()});
+      top += spacing;
+    }
+    layout.endLayout();
+    if (top >= height) break;
+  }
+  return lines;
+}
+}  // namespace
+
 // Draws the caption; a press goes on to the window, which may start a drag.
 class LabelWidget : public QWidget {
  public:
@@ -38,6 +70,8 @@ class LabelWidget : public QWidget {
   int horizontal = 0;   // 0 left, 1 centred, 2 right
   int vertical = 1;     // 0 top, 1 centred, 2 bottom
   bool wordWrap = false;
+
+  std::vector<WrappedLine> Wrapped() const { return LayOutWrapped(shown, font(), width(), height()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -53,27 +87,12 @@ class LabelWidget : public QWidget {
   }
 
  private:
-  // From the top edge down: a new line at each line break and where a line would pass
-  // the right edge; what falls below the label is cut off by the clip.
+  // The vertical alignment has no say here: wrapped lines always start at the top edge.
   void PaintWrapped(QPainter& p) {
-    const QFontMetricsF metrics(font());
-    qreal y = 0;
-    for (const QString& paragraph : shown.split('\n')) {
-      QTextLayout layout(paragraph, font());
-      QTextOption option;
-      option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-      option.setAlignment(horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft);
-      layout.setTextOption(option);
-      layout.beginLayout();
-      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width());
-        line.setPosition(QPointF(0, y));
-        y += metrics.lineSpacing();
-      }
-      layout.endLayout();
-      layout.draw(&p, QPointF(0, 0));
-      if (paragraph.isEmpty() && layout.lineCount() == 0) y += metrics.lineSpacing();
-      if (y >= height()) break;
+    const qreal ascent = QFontMetricsF(font()).ascent();
+    for (const WrappedLine& line : Wrapped()) {
+      const qreal x = horizontal == 1 ? (width() - line.width) / 2 : horizontal == 2 ? width() - line.width : 0;
+      p.drawText(QPointF(x, line.top + ascent), line.text);
     }
   }
 };
@@ -107,6 +126,13 @@ bool LabelUnit::WriteProperty(int32_t index, const PropertyArg& value) {
       return true;
     default: return WidgetUnit::WriteProperty(index, value);
   }
+}
+
+QStringList LabelUnit::Lines() const {
+  if (!label_->wordWrap) return label_->shown.isEmpty() ? QStringList() : QStringList{label_->shown};
+  QStringList lines;
+  for (const WrappedLine& line : label_->Wrapped()) lines << line.text;
+  return lines;
 }
 
 bool LabelUnit::ReadProperty(int32_t index, PropertyValue& out) const {

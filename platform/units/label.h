@@ -1,6 +1,8 @@
 // The `Label` unit: a caption drawn on one line, or wrapped.
 #pragma once
 
+#include <QStringList>
+
 #include "platform/unit.h"
 
 namespace quellor::platform {
@@ -18,6 +20,9 @@ class LabelUnit : public WidgetUnit {
   void Create() override;
   bool WriteProperty(int32_t index, const PropertyArg& value) override;
   bool ReadProperty(int32_t index, PropertyValue& out) const override;
+
+  // The caption's lines as drawn, from the top; with word wrap off, the caption on one line.
+  QStringList Lines() const;
 
  private:
   LabelWidget* label_ = nullptr;

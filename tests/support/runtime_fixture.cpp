@@ -1,8 +1,13 @@
 #include "tests/support/runtime_fixture.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include "forms/program_header.h"
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
+#include "platform/units/window.h"
 #include "scheduler/handlers.h"
 
 namespace quellor::testing {
@@ -45,6 +50,20 @@ std::string RuntimeFixture::TextOf(RecordId window, RecordId unit, int32_t prope
 
 int32_t RuntimeFixture::IntOf(RecordId unit, int32_t property) const {
   return platform::ReadUnitProperty(forms::MainWindow, unit, property, kWholeValue).Integer();
+}
+
+void RuntimeFixture::AnswerDialogs() {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answered = QPointer<QWidget>()]() mutable {
+    platform::Runtime& rt = platform::Runtime::Get();
+    if (rt.header == nullptr) return timer->deleteLater();  // the test is over
+    platform::LoadedWindow* dialog = rt.FindLoaded(forms::MessageDialog);
+    if (dialog == nullptr || dialog->Window().Widget() == answered) return;
+    answered = dialog->Window().Widget();
+    dialogTexts.push_back(TextOf(forms::MessageDialog, forms::message_dialog::标签1, 8));
+    scheduler::OnDialogConfirmClicked();
+  });
+  timer->start(5);
 }
 
 std::string Gbk(const char* utf8) { return platform::Utf8ToGbkStrict(utf8); }

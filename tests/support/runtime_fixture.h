@@ -37,9 +37,13 @@ class RuntimeFixture : public ::testing::Test {
   std::string TextOf(RecordId window, RecordId unit, int32_t property) const;
   std::string TextOf(RecordId unit, int32_t property) const { return TextOf(forms::MainWindow, unit, property); }
   int32_t IntOf(RecordId unit, int32_t property) const;
+  // From now on every message dialog that opens is answered with its confirm button,
+  // its text noted in `dialogTexts`.
+  void AnswerDialogs();
 
   FakeClock clock;
   std::vector<std::string> fatalBoxes;
+  std::vector<std::string> dialogTexts;
 };
 
 // GBK bytes of a UTF-8 literal, for comparisons.

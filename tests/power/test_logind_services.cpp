@@ -1,0 +1,219 @@
+// ShutDownSystem on the logind services, against a private bus set up by private_bus.py
+// (or none at all). Each suite needs its own bus situation and so its own process:
+//   LogindMock.*    --mock answering
+//   SilentLogind.*  --mock silent       (logind receives, never answers)
+//   SilentBus.*     --silent-socket     (a socket that accepts and never talks)
+//   NoBus.*         DBUS_SYSTEM_BUS_ADDRESS at a path that does not exist
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/power/logind_services.h"
+#include "platform/power/shutdown_command.h"
+
+namespace quellor::platform {
+namespace {
+
+using Calls = QList<QStringList>;
+
+const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kSessionPath = QStringLiteral("/org/freedesktop/login1/session/quellor1");
+const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
+
+// Well above kLogindCallTimeoutMs, well below libdbus' 25 s default: only a missing
+// bound fails this, not a slow machine.
+constexpr auto kGenerousBound = std::chrono::seconds(10);
+
+QStringList ManagerCall(const QString& member, const QString& signature, const QString& arg) {
+  return {kManagerPath, kManager, member, signature, arg};
+}
+
+// The mock's own interface, reached on a connection of the test's own.
+class MockControl {
+ public:
+  MockControl()
+      : bus_(QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"),
+                                           QStringLiteral("test_mock_control"))) {}
+
+  Calls WireCalls() {
+    const QDBusMessage reply = Call(QStringLiteral("GetWireCalls"), {});
+    Calls calls;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+      ADD_FAILURE() << "GetWireCalls: " << reply.errorMessage().toStdString();
+      return calls;
+    }
+    const QDBusArgument array = reply.arguments().constFirst().value<QDBusArgument>();
+    array.beginArray();
+    while (!array.atEnd()) {
+      QStringList call;
+      array >> call;
+      calls.append(call);
+    }
+    array.endArray();
+    return calls;
+  }
+  void ClearWireCalls() { Call(QStringLiteral("ClearWireCalls"), {}); }
+  void SetRefusing(bool refusing) { Call(QStringLiteral("SetRefusing"), {refusing}); }
+
+ private:
+  QDBusMessage Call(const QString& method, const QVariantList& args) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), kManagerPath,
+                                       QStringLiteral("org.freedesktop.DBus.Mock"), method);
+    message.setArguments(args);
+    return bus_.call(message, QDBus::Block, 5000);
+  }
+
+  QDBusConnection bus_;
+};
+
+// Ends the run with a message when a call blocks without limit (as Qt's own connect
+// does on a silent bus), instead of leaving it to the launcher's timeout.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock lock(mutex_);
+          if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "watchdog: ShutDownSystem still blocked after %lld s\n",
+                         static_cast<long long>(limit.count()));
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread thread_;  // last: starts once the rest exists
+};
+
+struct Timed {
+  bool result;
+  std::chrono::milliseconds elapsed;
+};
+
+Timed TimedShutDownSystem(int32_t code, std::optional<bool> force) {
+  Watchdog watchdog(std::chrono::seconds(20));
+  const auto start = std::chrono::steady_clock::now();
+  const bool result = ShutDownSystem(code, force);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  std::printf("ShutDownSystem(%d) returned %s after %lld ms\n", code, result ? "true" : "false",
+              static_cast<long long>(elapsed.count()));
+  return {result, elapsed};
+}
+
+void SetSessionId(const char* id) {
+  if (id)
+    qputenv("XDG_SESSION_ID", id);
+  else
+    qunsetenv("XDG_SESSION_ID");
+}
+
+TEST(LogindMock, RequestsOnTheWire) {
+  struct Row {
+    int32_t code;
+    std::optional<bool> force;
+    const char* sessionId;  // XDG_SESSION_ID, nullptr: unset
+    Calls expected;
+  };
+  const QString pid = QString::number(::getpid());
+  const QStringList terminate = {kSessionPath, kSession, QStringLiteral("Terminate"), {}};
+  const Row rows[] = {
+      {1, true, nullptr, {ManagerCall("PowerOff", "b", "false")}},
+      {2, true, nullptr, {ManagerCall("Reboot", "b", "false")}},
+      {4, true, nullptr, {ManagerCall("Suspend", "b", "false")}},
+      {5, true, nullptr, {ManagerCall("Hibernate", "b", "false")}},
+      {1, false, nullptr, {ManagerCall("PowerOffWithFlags", "t", "1")}},
+      {1, std::nullopt, nullptr, {ManagerCall("PowerOffWithFlags", "t", "1")}},
+      {2, false, nullptr, {ManagerCall("RebootWithFlags", "t", "1")}},
+      {4, false, nullptr, {ManagerCall("SuspendWithFlags", "t", "1")}},
+      {3, true, "quellor1", {ManagerCall("GetSession", "s", "quellor1"), terminate}},
+      {3, true, nullptr, {ManagerCall("GetSessionByPID", "u", pid), terminate}},
+      {3, false, nullptr, {ManagerCall("GetSessionByPID", "u", pid), terminate}},
+  };
+  MockControl mock;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << "code " << row.code << ", force "
+                 << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", XDG_SESSION_ID "
+                 << (row.sessionId ? row.sessionId : "unset"));
+    SetSessionId(row.sessionId);
+    mock.ClearWireCalls();
+    EXPECT_TRUE(ShutDownSystem(row.code, row.force));
+    EXPECT_EQ(mock.WireCalls(), row.expected);
+  }
+  SetSessionId(nullptr);
+}
+
+TEST(LogindMock, RefusedRequestGivesFalse) {
+  MockControl mock;
+  mock.ClearWireCalls();
+  mock.SetRefusing(true);
+  EXPECT_FALSE(ShutDownSystem(1, true));
+  mock.SetRefusing(false);
+  EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")});
+}
+
+TEST(SilentLogind, RequestTimesOut) {
+  MockControl mock;
+  mock.ClearWireCalls();
+  const Timed call = TimedShutDownSystem(1, true);
+  EXPECT_FALSE(call.result);
+  EXPECT_LT(call.elapsed, kGenerousBound);
+  // the wait was on the request itself: logind got it and never answered
+  EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")});
+}
+
+TEST(SilentBus, ConnectingIsBounded) {
+  for (int attempt = 0; attempt < 2; ++attempt) {  // a failed connect leaves nothing stuck
+    const Timed call = TimedShutDownSystem(1, true);
+    EXPECT_FALSE(call.result);
+    EXPECT_LT(call.elapsed, kGenerousBound);
+  }
+}
+
+TEST(NoBus, FailsQuickly) {
+  const Timed call = TimedShutDownSystem(2, true);
+  EXPECT_FALSE(call.result);
+  EXPECT_LT(call.elapsed, kGenerousBound);
+}
+
+}  // namespace
+}  // namespace quellor::platform
+
+int main(int argc, char** argv) {
+  // These tests ask for real power-off requests: refuse anything but a test bus.
+  const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  if (address.isEmpty() || address.contains("/run/dbus/")) {
+    std::fprintf(stderr,
+                 "test_logind_services: DBUS_SYSTEM_BUS_ADDRESS must name a test bus; run it "
+                 "through tests/power/private_bus.py or ctest\n");
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
