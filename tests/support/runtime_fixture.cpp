@@ -52,6 +52,13 @@ int32_t RuntimeFixture::IntOf(RecordId unit, int32_t property) const {
   return platform::ReadUnitProperty(forms::MainWindow, unit, property, kWholeValue).Integer();
 }
 
+void RuntimeFixture::Click(RecordId unit) {
+  QWidget* widget = WidgetOf(unit);
+  QWidget* window = Main().Window().Widget();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    widget->mapTo(window, widget->rect().center()));
+}
+
 void RuntimeFixture::AnswerDialogs() {
   auto* timer = new QTimer(QCoreApplication::instance());
   QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answered = QPointer<QWidget>()]() mutable {

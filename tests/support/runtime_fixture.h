@@ -37,6 +37,8 @@ class RuntimeFixture : public ::testing::Test {
   std::string TextOf(RecordId window, RecordId unit, int32_t property) const;
   std::string TextOf(RecordId unit, int32_t property) const { return TextOf(forms::MainWindow, unit, property); }
   int32_t IntOf(RecordId unit, int32_t property) const;
+  // A real left click on a unit of the main window, through the window system.
+  void Click(RecordId unit);
   // From now on every message dialog that opens is answered with its confirm button,
   // its text noted in `dialogTexts`.
   void AnswerDialogs();

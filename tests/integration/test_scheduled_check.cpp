@@ -1,0 +1,123 @@
+// The scheduled check: the request at the scheduled minute, through the recording power layer.
+#include <QApplication>
+
+#include "platform/power/recording_services.h"
+#include "platform/units/combo_box.h"
+#include "platform/units/edit_box.h"
+#include "platform/units/label.h"
+#include "platform/units/timer.h"
+#include "scheduler/handlers.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace quellor::testing {
+namespace {
+
+using namespace forms::main_window;
+using forms::MainWindow;
+using platform::RecordedCall;
+constexpr int32_t kContent = static_cast<int32_t>(platform::EditBoxProperty::Content);
+constexpr int32_t kSelection = static_cast<int32_t>(platform::ComboBoxProperty::CurrentSelection);
+constexpr int32_t kInterval = static_cast<int32_t>(platform::TimerProperty::Interval);
+
+class ScheduledCheckTest : public RuntimeFixture {
+ protected:
+  void SetUp() override {
+    RuntimeFixture::SetUp();
+    power = &platform::InstallRecordingServices();
+    AnswerDialogs();
+  }
+  void TearDown() override {
+    platform::SetShutdownServices(nullptr);
+    RuntimeFixture::TearDown();
+  }
+  void Schedule(const char* hour, const char* minute) {
+    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, hour);
+    platform::WriteUnitProperty(MainWindow, Quellor分钟, kContent, kWholeValue, minute);
+    scheduler::OnConfirmClicked();
+    ASSERT_TRUE(dialogTexts.empty());
+  }
+  void Select(int32_t entry) { platform::WriteUnitProperty(MainWindow, 组合框1, kSelection, kWholeValue, entry); }
+  // The requests among the recorded calls.
+  std::vector<RecordedCall> Requests() const {
+    std::vector<RecordedCall> out;
+    for (const RecordedCall& c : power->Calls())
+      if (c.name == "ExitWindowsEx" || c.name == "SetSystemPowerState") out.push_back(c);
+    return out;
+  }
+
+  platform::RecordingServices* power = nullptr;
+};
+
+const RecordedCall kPowerOffForced{"ExitWindowsEx", {12, 0}, {}};
+const RecordedCall kRebootForced{"ExitWindowsEx", {6, 0}, {}};
+const RecordedCall kSuspendForced{"SetSystemPowerState", {1, 1}, {}};
+
+TEST_F(ScheduledCheckTest, EachEntryRequestsItsActionAtTheScheduledMinute) {
+  struct Row {
+    int32_t entry;
+    RecordedCall request;
+  } rows[] = {{0, kPowerOffForced}, {1, kRebootForced}, {2, kSuspendForced}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.entry);
+    platform::Runtime::Get().ResetForTesting();
+    SetUp();
+    clock.Set(9, 5, 30);
+    Select(row.entry);
+    Schedule("09", "05");
+    Pump(700);
+    EXPECT_EQ(Requests(), std::vector<RecordedCall>{row.request});
+    EXPECT_EQ(IntOf(时钟1, kInterval), 0) << "stopped before the request";
+  }
+}
+
+TEST_F(ScheduledCheckTest, TheEntrySelectedWhenTheMinuteComesIsWhatIsRequested) {
+  clock.Set(9, 4, 50);
+  Select(1);
+  Schedule("09", "05");
+  Pump(600);
+  EXPECT_TRUE(Requests().empty());
+  Select(2);
+  clock.Set(9, 5, 0);
+  Pump(700);
+  EXPECT_EQ(Requests(), std::vector<RecordedCall>{kSuspendForced});
+}
+
+TEST_F(ScheduledCheckTest, NoEntrySelectedRequestsNothingButStopsTheCheck) {
+  clock.Set(9, 5, 0);
+  Select(-1);
+  Schedule("09", "05");
+  Pump(700);
+  EXPECT_TRUE(power->Calls().empty());
+  EXPECT_EQ(IntOf(时钟1, kInterval), 0);
+}
+
+TEST_F(ScheduledCheckTest, AfterFiringTheWindowStaysWorkingAndNothingFiresAgain) {
+  clock.Set(9, 5, 0);
+  Schedule("09", "05");
+  Pump(700);
+  Pump(1200);
+  EXPECT_EQ(Requests().size(), 1u);
+  EXPECT_EQ(TextOf(状态, 8), Gbk("工作中"));
+  EXPECT_EQ(IntOf(取消按钮, common_property::Disabled), 0);
+}
+
+TEST_F(ScheduledCheckTest, AnotherMinuteRequestsNothing) {
+  clock.Set(9, 6, 0);
+  Schedule("09", "05");  // passed: next due a day later
+  Pump(1200);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_EQ(IntOf(时钟1, kInterval), 500);
+}
+
+TEST_F(ScheduledCheckTest, AFailedRequestIsIgnoredSilently) {
+  power->Answers().lastErrorAfterAdjust = platform::ERROR_NOT_ALL_ASSIGNED;
+  clock.Set(9, 5, 0);
+  Schedule("09", "05");
+  Pump(700);
+  EXPECT_TRUE(Requests().empty());
+  EXPECT_TRUE(dialogTexts.empty());
+  EXPECT_EQ(TextOf(状态, 8), Gbk("工作中"));
+}
+
+}  // namespace
+}  // namespace quellor::testing
