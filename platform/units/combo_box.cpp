@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "platform/colour.h"
@@ -41,23 +42,49 @@ class SpacedItemDelegate : public QStyledItemDelegate {
  private:
   int extra_;
 };
+// A flat box: thin border, the current item's text, a small chevron; the list drops below.
+class FlatComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.fillRect(rect(), palette().color(QPalette::Base));
+    p.setPen(QPen(hasFocus() ? QColor(0x3c, 0x8a, 0xd8) : QColor(0xab, 0xad, 0xb3), 1));
+    p.drawRect(box);
+    const int arrowWidth = 12;
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    p.setFont(font());
+    p.drawText(rect().adjusted(4, 0, -arrowWidth, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               currentText());
+    const QPointF c(width() - arrowWidth / 2.0 - 2, height() / 2.0);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, 1.5), c + QPointF(3, -1.5)}));
+  }
+};
+
 }  // namespace
 
 void ComboBoxUnit::Create() {
   auto prop = [this](ComboBoxProperty p, int32_t fallback) { return DesignInt(static_cast<int32_t>(p), fallback); };
-  combo_ = new QComboBox(FormWidget());
+  combo_ = new FlatComboBox(FormWidget());
   combo_->setEditable(false);  // type 2: the user can only choose
   combo_->setFont(ToQFont(DesignFont(static_cast<int32_t>(ComboBoxProperty::Font))));
   combo_->setItemDelegate(new SpacedItemDelegate(combo_, prop(ComboBoxProperty::ExtraLineSpacing, 0)));
   const QColor text = ToQColor(static_cast<Colour>(prop(ComboBoxProperty::TextColour, 0)));
   const QColor back = ToQColor(static_cast<Colour>(prop(ComboBoxProperty::BackColour, 0xffffff)), Qt::white);
-  combo_->setStyleSheet(QString("QComboBox { color: %1; background: %2; border: 1px solid #abadb3; padding: 0 2px; "
-                                "combobox-popup: 0; }"
-                                "QComboBox:focus { border-color: #3c8ad8; }"
-                                "QComboBox::drop-down { border: none; width: 14px; }"
-                                "QComboBox QAbstractItemView { color: %1; background: %2; border: 1px solid #abadb3;"
-                                " selection-background-color: #3399ff; selection-color: white; outline: 0; }")
-                            .arg(text.name(), back.name()));
+  QPalette palette = combo_->palette();
+  for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+    palette.setColor(role, text);
+  for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window}) palette.setColor(role, back);
+  palette.setColor(QPalette::Highlight, QColor(0x33, 0x99, 0xff));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  combo_->setPalette(palette);
+  combo_->view()->setPalette(palette);
+  combo_->setStyleSheet("QComboBox { combobox-popup: 0; }");
   if (const StoredValue* items = Record().Property(static_cast<int32_t>(ComboBoxProperty::Items)))
     for (const std::string& item : items->list) combo_->addItem(FromGbk(item));
   // The dropped-down list shows every item, as the themed list does.
