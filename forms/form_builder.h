@@ -43,4 +43,26 @@ void SetFont(RecordTemplate& r, int32_t index, int32_t height, int32_t weight);
 void SetItems(RecordTemplate& r, int32_t index, std::initializer_list<std::string_view> itemsUtf8);
 void Bind(RecordTemplate& r, int32_t event, scheduler::HandlerSlot handler);
 
+// What the two windows share: white, a one-pixel light-blue frame, light-blue text buttons.
+constexpr Colour kFrameBlue = 0xe5b533;
+constexpr Colour kButtonBlueDark = 0xdba71c;
+constexpr Colour kWhite = 0xffffff;
+
+// A window's own record: frameless, white, centred, movable and dragged anywhere, closed by Esc.
+RecordTemplate FramelessWindowRecord(RecordId id, Place place, std::string_view titleUtf8, int32_t minimiseButton);
+// A white label without border or effect, on one line (word wrap off), centred vertically.
+RecordTemplate TextLabel(RecordId id, std::string_view name, Place place, std::string_view caption, Colour colour,
+                         int32_t fontHeight, int32_t weight, int32_t align);
+// The values every button of the program has.
+void ButtonCommon(RecordTemplate& r);
+// A flat button with a white caption on light blue, darker under the mouse and with the focus.
+struct TextButtonLook {
+  int32_t pressStyle;
+  Colour backOut;
+};
+RecordTemplate TextButton(RecordId id, std::string_view name, Place place, Enabled enabled, int32_t tabOrder,
+                          std::string_view caption, scheduler::HandlerSlot handler, TextButtonLook look);
+// One edge of a window's frame: a solid line in kFrameBlue.
+RecordTemplate FrameLine(RecordId id, std::string_view name, Place place);
+
 }  // namespace quellor::forms

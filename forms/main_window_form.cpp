@@ -21,30 +21,11 @@ using namespace platform;
 using scheduler::HandlerSlot;
 using enum DataTypeCode;
 
-constexpr Colour kFrameBlue = 0xe5b533;
-constexpr Colour kButtonBlueDark = 0xdba71c;
-constexpr Colour kWhite = 0xffffff;
+constexpr TextButtonLook kButtonLook{press_style::TopToBottom, kFrameBlue};
 
 RecordTemplate OwnRecord() {
-  RecordTemplate r = Record(MainWindowRecord, "", Window, {50, 50, 237, 123}, Shown::Yes, Enabled::Yes, TabStop::No, 0);
-  SetText(r, P(WindowProperty::Title), "Quellor");
-  SetInt(r, P(WindowProperty::Border), 0);
-  SetInt(r, P(WindowProperty::BackColour), kWhite);
-  SetInt(r, P(WindowProperty::PictureMode), 1);
+  RecordTemplate r = FramelessWindowRecord(MainWindowRecord, {50, 50, 237, 123}, "Quellor", 0);
   SetInt(r, P(WindowProperty::PlayCount), 0);
-  SetInt(r, P(WindowProperty::ControlBox), 1);
-  SetInt(r, P(WindowProperty::MaximiseButton), 0);
-  SetInt(r, P(WindowProperty::MinimiseButton), 0);
-  SetInt(r, P(WindowProperty::Position), 1);
-  SetInt(r, P(WindowProperty::Movable), 1);
-  SetInt(r, P(WindowProperty::EnterMovesFocus), 0);
-  SetInt(r, P(WindowProperty::EscCloses), 1);
-  SetInt(r, P(WindowProperty::F1Help), 0);
-  SetInt(r, P(WindowProperty::HelpContext), 0);
-  SetInt(r, P(WindowProperty::ShowInTaskbar), 1);
-  SetInt(r, P(WindowProperty::DragAnywhere), 1);
-  SetInt(r, P(WindowProperty::Shape), 0);
-  SetInt(r, P(WindowProperty::AlwaysOnTop), 0);
   SetInt(r, P(WindowProperty::KeepCaptionActive), 0);
   return r;
 }
@@ -102,34 +83,6 @@ RecordTemplate MenuDrawer() {
   return r;
 }
 
-RecordTemplate TextLabel(RecordId id, std::string_view name, Place place, std::string_view caption, Colour colour,
-                         int32_t fontHeight, int32_t weight, int32_t align) {
-  RecordTemplate r = Record(id, name, Label, place, Shown::Yes, Enabled::Yes, TabStop::No, 0);
-  SetText(r, P(LabelProperty::Caption), caption);
-  SetInt(r, P(LabelProperty::Effect), 0);
-  SetInt(r, P(LabelProperty::Border), 0);
-  SetFont(r, P(LabelProperty::Font), fontHeight, weight);
-  SetInt(r, P(LabelProperty::TextColour), colour);
-  SetInt(r, P(LabelProperty::BackColour), kWhite);
-  SetInt(r, P(LabelProperty::Gradient), 0);
-  SetInt(r, P(LabelProperty::HorizontalAlignment), align);
-  SetInt(r, P(LabelProperty::WordWrap), 0);
-  SetInt(r, P(LabelProperty::VerticalAlignment), 1);
-  return r;
-}
-
-void ButtonCommon(RecordTemplate& r) {
-  using B = SuperBtnProperty;
-  SetInt(r, P(B::BtnStyle), 0);
-  SetInt(r, P(B::CheckBox), 0);
-  SetInt(r, P(B::Checked), 0);
-  SetInt(r, P(B::DrawFocus), 0);
-  SetInt(r, P(B::DefaultColor), 0);
-  SetInt(r, P(B::StandardSound), 0);
-  SetText(r, P(B::ToolTip), "");
-  SetInt(r, P(B::DefaultStyle), 0);
-}
-
 RecordTemplate PictureButton(RecordId id, std::string_view name, Place place, const char* picOut, const char* picIn,
                              HandlerSlot handler) {
   using B = SuperBtnProperty;
@@ -146,41 +99,6 @@ RecordTemplate PictureButton(RecordId id, std::string_view name, Place place, co
   SetBytes(r, P(B::PicOut), PictureFile(picOut));
   SetBytes(r, P(B::PicIn), PictureFile(picIn));
   Bind(r, 0, handler);
-  return r;
-}
-
-RecordTemplate TextButton(RecordId id, std::string_view name, Place place, Enabled enabled, int32_t tabOrder,
-                          std::string_view caption, HandlerSlot handler) {
-  using B = SuperBtnProperty;
-  RecordTemplate r = Record(id, name, SuperBtn, place, Shown::Yes, enabled, TabStop::Yes, tabOrder, kSystemCursorHand);
-  ButtonCommon(r);
-  SetText(r, P(B::Caption), caption);
-  SetInt(r, P(B::AlignStyle), 3);
-  SetInt(r, P(B::PressStyle), 1);
-  SetInt(r, P(B::DrawBorder), 0);
-  SetFont(r, P(B::Font), -12, 400);
-  SetInt(r, P(B::FgColorOut), kWhite);
-  SetInt(r, P(B::FgColorIn), kWhite);
-  SetInt(r, P(B::FgColorFocus), kWhite);
-  SetInt(r, P(B::BkColorOut), kFrameBlue);
-  SetInt(r, P(B::BkColorIn), kButtonBlueDark);
-  SetInt(r, P(B::BkColorFocus), kButtonBlueDark);
-  for (B colour : {B::TransColorOut, B::TransColorIn, B::TransColorDisabled})
-    SetInt(r, P(colour), static_cast<int32_t>(kDefaultColour));
-  Bind(r, 0, handler);
-  return r;
-}
-
-RecordTemplate FrameLine(RecordId id, std::string_view name, Place place) {
-  using S = ShapeBoxProperty;
-  RecordTemplate r = Record(id, name, ShapeBox, place, Shown::Yes, Enabled::Yes, TabStop::No, 0);
-  SetInt(r, P(S::BackColour), static_cast<int32_t>(kDefaultColour));
-  SetInt(r, P(S::Shape), 0);
-  SetInt(r, P(S::ThreeD), 0);
-  SetInt(r, P(S::LineStyle), 1);
-  SetInt(r, P(S::LineWidth), 1);
-  SetInt(r, P(S::LineColour), kFrameBlue);
-  SetInt(r, P(S::FillColour), static_cast<int32_t>(kDefaultColour));
   return r;
 }
 
@@ -239,11 +157,14 @@ WindowTemplate MainWindowTemplate() {
                             HandlerSlot::OnMinimizeClicked));
   r.push_back(PictureButton(关闭按钮, "关闭按钮", {205, 2, 30, 27}, "close_out.png", "close_in.png",
                             HandlerSlot::OnCloseClicked));
-  r.push_back(TextButton(托盘按钮, "托盘按钮", {184, 72, 48, 22}, Enabled::No, 0, "托盘", HandlerSlot::OnTrayButtonClicked));
+  r.push_back(TextButton(托盘按钮, "托盘按钮", {184, 72, 48, 22}, Enabled::No, 0, "托盘", HandlerSlot::OnTrayButtonClicked,
+                         kButtonLook));
   r.push_back(TextButton(暂停恢复按钮, "暂停恢复按钮", {134, 72, 48, 22}, Enabled::No, 0, "暂停",
-                         HandlerSlot::OnPauseResumeClicked));
-  r.push_back(TextButton(取消按钮, "取消按钮", {184, 96, 48, 22}, Enabled::No, 4, "取消", HandlerSlot::OnCancelClicked));
-  r.push_back(TextButton(确认按钮, "确认按钮", {134, 96, 48, 22}, Enabled::Yes, 3, "确认", HandlerSlot::OnConfirmClicked));
+                         HandlerSlot::OnPauseResumeClicked, kButtonLook));
+  r.push_back(TextButton(取消按钮, "取消按钮", {184, 96, 48, 22}, Enabled::No, 4, "取消", HandlerSlot::OnCancelClicked,
+                         kButtonLook));
+  r.push_back(TextButton(确认按钮, "确认按钮", {134, 96, 48, 22}, Enabled::Yes, 3, "确认", HandlerSlot::OnConfirmClicked,
+                         kButtonLook));
   r.push_back(FrameLine(外形框4, "外形框4", {0, 122, 236, 1}));
   r.push_back(FrameLine(外形框3, "外形框3", {0, 0, 236, 1}));
   r.push_back(FrameLine(外形框2, "外形框2", {236, 0, 1, 126}));

@@ -34,6 +34,9 @@ QImage DecodePng(std::span<const unsigned char> bytes) {
   }
   // RGBA with straight alpha: palettes with tRNS, grey, 16-bit and interlaced all end up here.
   image.format = PNG_FORMAT_RGBA;
+  // Without a gAMA or sRGB chunk libpng takes 16-bit samples as linear light and would
+  // brighten them; tools write them sRGB-encoded, as 8-bit ones.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   QImage out(static_cast<int>(image.width), static_cast<int>(image.height), QImage::Format_RGBA8888);
   if (out.isNull()) {
     png_image_free(&image);

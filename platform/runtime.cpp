@@ -46,6 +46,45 @@ Unit& UnitOrFatal(RecordId window, RecordId unit) {
   if (found == nullptr) FatalRuntimeError(FatalFailure::UnitNotFound);
   return *found;
 }
+
+// A loaded window is known by its widget here: a guarded pointer to it turns null when the
+// window goes, so a late message never reaches a newer window built at the same address.
+LoadedWindow* LoadedWithWidget(const QWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  for (const auto& w : Runtime::Get().windows)
+    if (w->Window().Widget() == widget) return w.get();
+  return nullptr;
+}
+
+void DestroyNow(LoadedWindow* window) {
+  Runtime& rt = Runtime::Get();
+  for (auto it = rt.windows.begin(); it != rt.windows.end(); ++it)
+    if (it->get() == window) {
+      rt.windows.erase(it);
+      break;
+    }
+  if (rt.windows.empty() && rt.loopRunning && !rt.ending) QCoreApplication::exit(0);
+}
+
+// Deleted once the event that asked for the close is done with the window's widgets.
+void DestroyLater(LoadedWindow* window) {
+  QTimer::singleShot(0, qApp, [widget = QPointer<QWidget>(window->Window().Widget())] {
+    if (LoadedWindow* w = LoadedWithWidget(widget)) DestroyNow(w);
+  });
+}
+
+// The close of a window already flagged as closing: the windows a modal showing disabled
+// get their former state back and the window leaves the screen, raising no event by which
+// it could refuse. A modal window's nested loop ends and its load destroys it.
+void FinishClose(LoadedWindow* window) {
+  for (auto& [widget, wasEnabled] : window->disabledForModal)
+    if (LoadedWindow* other = LoadedWithWidget(widget)) other->Window().EnableAfterModal(wasEnabled);
+  window->disabledForModal.clear();
+  window->Window().Widget()->hide();
+  if (window->modalLoop) window->modalLoop->quit();
+  window->modalLoop = nullptr;
+  DestroyLater(window);
+}
 }  // namespace
 
 Runtime& Runtime::Get() {
@@ -96,10 +135,12 @@ LoadedWindow* Runtime::Load(const WindowTemplate& form, QWidget* parent, bool mo
     }
   }
   loaded->Window().ShowAfterLoad(header->buildKind != 0);
-  if (modal) {
+  if (modal && !loaded->closing) {
+    // Every event of the program goes on being handled here; a close of the window ends it.
     QEventLoop loop;
     loaded->modalLoop = &loop;
     loop.exec();
+    if (IsLoaded(loaded)) loaded->modalLoop = nullptr;
   }
   return loaded;
 }
@@ -107,22 +148,7 @@ LoadedWindow* Runtime::Load(const WindowTemplate& form, QWidget* parent, bool mo
 void Runtime::Close(LoadedWindow* window) {
   if (window == nullptr || window->closing) return;
   window->closing = true;
-  for (auto& [widget, wasEnabled] : window->disabledForModal)
-    for (const auto& other : windows)
-      if (widget && other->Window().Widget() == widget) other->Window().EnableAfterModal(wasEnabled);
-  window->disabledForModal.clear();
-  window->Window().Widget()->hide();
-  if (window->modalLoop) window->modalLoop->quit();
-  window->modalLoop = nullptr;
-  // Deleted once the event that asked for the close is done with its widgets.
-  QTimer::singleShot(0, qApp, [this, window] {
-    for (auto it = windows.begin(); it != windows.end(); ++it)
-      if (it->get() == window) {
-        windows.erase(it);
-        break;
-      }
-    if (windows.empty() && loopRunning && !ending) QCoreApplication::exit(0);
-  });
+  FinishClose(window);
 }
 
 void Runtime::Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args) {
@@ -242,7 +268,17 @@ int32_t LoadWindow(const UnitArgument& window, std::optional<UnitArgument> paren
   if (form == nullptr) return 0;
   QWidget* parentWidget = nullptr;
   if (parent) parentWidget = LoadedOrFatal(parent->window).Window().Widget();
-  return rt.Load(*form, parentWidget, modal) != nullptr ? 1 : 0;
+  LoadedWindow* loaded = rt.Load(*form, parentWidget, modal);
+  if (loaded == nullptr) return 0;
+  // A modal window's loop has ended: it goes now, before the caller goes on. Finishing the
+  // close again changes nothing after a close, and gives the other windows back their state
+  // when the loop ended otherwise (the program's end).
+  if (modal && rt.IsLoaded(loaded)) {
+    loaded->closing = true;
+    FinishClose(loaded);
+    DestroyNow(loaded);
+  }
+  return 1;
 }
 
 void DestroyWindowOrUnit(const UnitArgument& window, std::optional<bool> atOnce) {
@@ -253,10 +289,10 @@ void DestroyWindowOrUnit(const UnitArgument& window, std::optional<bool> atOnce)
     rt.Close(loaded);
     return;
   }
-  // Deferred: the close is posted and handled by whichever loop runs next.
-  QTimer::singleShot(0, qApp, [loaded] {
-    Runtime& r = Runtime::Get();
-    if (r.IsLoaded(loaded)) r.Close(loaded);
+  // Deferred: flagged now, so nothing closes it twice, and closed by whichever loop runs next.
+  loaded->closing = true;
+  QTimer::singleShot(0, qApp, [widget = QPointer<QWidget>(loaded->Window().Widget())] {
+    if (LoadedWindow* w = LoadedWithWidget(widget)) FinishClose(w);
   });
 }
 

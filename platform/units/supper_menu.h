@@ -1,7 +1,12 @@
 // The `SupperMenu` unit: draws the window's menus in its own colours and font.
 #pragma once
 
+#include <QFont>
+#include <memory>
+
 #include "platform/unit.h"
+
+class QStyle;
 
 namespace quellor::platform {
 
@@ -18,6 +23,10 @@ class SupperMenuUnit : public Unit {
   // A stored colour (0x00BBGGRR) by property.
   Colour ColourOf(SupperMenuProperty property) const;
   const FontSpec* MenuFont() const;
+  // A style that measures and draws menu items, separators included, in the stored
+  // colours; the caller owns it and keeps it for as long as a menu uses it.
+  std::unique_ptr<QStyle> CreateMenuStyle() const;
+  QFont ItemFont() const;
 };
 
 }  // namespace quellor::platform

@@ -1,7 +1,20 @@
 #include "platform/units/tray_icon.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
@@ -20,28 +33,223 @@ static_assert(std::size(kTrayIconProperties) == static_cast<size_t>(TrayIconProp
 static constexpr int32_t kTrayIconEvents[] = {0, 1, 2, 3};
 extern const UnitTypeInfo kTrayIconType{DataTypeCode::TrayIcon, "TrayIcon", kTrayIconProperties, kTrayIconEvents};
 
-TrayIconUnit::~TrayIconUnit() {
-  if (icon_) icon_->hide();  // leaves the notification area with its unit
+namespace {
+
+const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// Qt's own top-level window for an icon docked in an XEmbed notification area.
+const QString kDockedWidgetName = QStringLiteral("QSystemTrayIconSys");
+
+xcb_connection_t* XConnection() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// The XEmbed notification area of the screen that DISPLAY names owns this selection.
+xcb_atom_t TraySelection(xcb_connection_t* c) {
+  char* host = nullptr;
+  int display = 0, screen = 0;
+  if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
+  std::free(host);
+  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  return InternAtom(c, name.c_str());
+}
+
+bool SelectionOwned(xcb_connection_t* c, xcb_atom_t selection) {
+  xcb_get_selection_owner_reply_t* reply =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+  std::free(reply);
+  return owned;
+}
+
+// What Qt 6.4 asks before it takes the StatusNotifierItem road, once per process: a
+// watcher on the session bus that reports a registered host.
+bool StatusNotifierHostPresent() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(kWatcherService))
+    return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+  return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+int g_liveIcons = 0;
+
+}  // namespace
+
+// Qt's QSystemTrayIcon does the work; this adds what it lacks here:
+// - Qt settles the road when the icon is built (StatusNotifierItem when a watcher with a host
+//   is on the session bus, XEmbed otherwise) and never again; a watcher that turns up later
+//   is not seen. So on X11 the icon is built only once a notification area of either kind
+//   is there. After that Qt itself docks again when an XEmbed area comes back and
+//   registers again with a watcher that restarts.
+// - On XEmbed Qt reports a press (Trigger, Context) and not the release, and no mouse
+//   moves; its docked window sees them, so they are read there.
+class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
+  Q_OBJECT
+
+ public:
+  TrayIconAgent(TrayIconUnit& unit, QIcon picture) : unit_(unit), picture_(std::move(picture)) {}
+
+  ~TrayIconAgent() override {
+    StopWaiting();
+    if (icon_) {
+      qApp->removeEventFilter(this);
+      icon_->hide();  // leaves the notification area with its unit
+      icon_.reset();
+      --g_liveIcons;
+      // The program may end right after this without a turn of the event loop.
+      if (xcb_connection_t* c = XConnection()) xcb_flush(c);
+    }
+  }
+
+  void Start() {
+    xcb_connection_t* c = XConnection();
+    if (c == nullptr) return CreateIcon();
+    selection_ = TraySelection(c);
+    manager_ = InternAtom(c, "MANAGER");
+    if (StatusNotifierHostPresent() || SelectionOwned(c, selection_)) return CreateIcon();
+    // Nothing to show it in yet: wait for an XEmbed area (its MANAGER broadcast on the root
+    // window, which Qt listens to) or for a watcher with a host on the session bus.
+    qApp->installNativeEventFilter(this);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+      watcher_ = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForRegistration, this);
+      connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, &TrayIconAgent::HostRegistered);
+      hostSignal_ = bus.connect(kWatcherService, kWatcherPath, kWatcherService,
+                                QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(HostRegistered()));
+    }
+  }
+
+  QSystemTrayIcon* Icon() const { return icon_.get(); }
+
+  void SetShown(bool shown) {
+    if (icon_) icon_->setVisible(shown);
+  }
+  void SetToolTip(const QString& text) {
+    if (icon_) icon_->setToolTip(text);
+  }
+
+ protected:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (m->format == 32 && m->type == manager_ && m->data.data32[1] == selection_)
+      QTimer::singleShot(0, this, [this] { CreateIcon(); });
+    return false;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+      return false;
+    if (!IsDockedWidget(watched)) return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (type == QEvent::MouseMove) {
+      const QPoint at = mouse->globalPosition().toPoint();
+      Post(TrayIconEvent::MouseMove, at.x(), at.y());
+    } else if (type == QEvent::MouseButtonDblClick) {
+      if (mouse->button() == Qt::LeftButton) Post(TrayIconEvent::LeftDoubleClick);
+    } else if (mouse->button() == Qt::LeftButton) {
+      Post(TrayIconEvent::LeftButtonUp);
+    } else if (mouse->button() == Qt::RightButton) {
+      Post(TrayIconEvent::RightButtonUp);
+    }
+    return false;
+  }
+
+ private slots:
+  void HostRegistered() {
+    if (!icon_ && StatusNotifierHostPresent()) CreateIcon();
+  }
+
+ private:
+  void CreateIcon() {
+    if (icon_) return;
+    StopWaiting();
+    icon_ = std::make_unique<QSystemTrayIcon>(picture_);
+    ++g_liveIcons;
+    icon_->setToolTip(FromGbk(unit_.toolTip_));
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (Docked()) return;  // XEmbed: the release is read from the docked window instead
+      if (reason == QSystemTrayIcon::Trigger) Post(TrayIconEvent::LeftButtonUp);
+      if (reason == QSystemTrayIcon::Context) Post(TrayIconEvent::RightButtonUp);
+    });
+    if (XConnection() != nullptr) qApp->installEventFilter(this);
+    icon_->setVisible(unit_.shown_);
+  }
+
+  void StopWaiting() {
+    qApp->removeNativeEventFilter(this);
+    if (hostSignal_)
+      QDBusConnection::sessionBus().disconnect(kWatcherService, kWatcherPath, kWatcherService,
+                                               QStringLiteral("StatusNotifierHostRegistered"), this,
+                                               SLOT(HostRegistered()));
+    hostSignal_ = false;
+    delete watcher_;
+    watcher_ = nullptr;
+  }
+
+  // Handlers run from the event loop, not inside Qt's delivery of the mouse event or of the
+  // D-Bus call: one may open a popup or end the program.
+  void Post(TrayIconEvent event, int32_t x = 0, int32_t y = 0) {
+    QTimer::singleShot(0, this, [this, event, x, y] {
+      if (event == TrayIconEvent::MouseMove)
+        unit_.Raise(event, {x, y});
+      else
+        unit_.Raise(event);
+    });
+  }
+
+  bool IsDockedWidget(const QObject* object) const {
+    if (!icon_ || !object->isWidgetType() || object->objectName() != kDockedWidgetName) return false;
+    const auto* w = static_cast<const QWidget*>(object);
+    return g_liveIcons == 1 || QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) == icon_->geometry();
+  }
+
+  bool Docked() const {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && IsDockedWidget(w)) return true;
+    return false;
+  }
+
+  TrayIconUnit& unit_;
+  QIcon picture_;
+  std::unique_ptr<QSystemTrayIcon> icon_;
+  QDBusServiceWatcher* watcher_ = nullptr;
+  bool hostSignal_ = false;
+  xcb_atom_t selection_ = XCB_ATOM_NONE, manager_ = XCB_ATOM_NONE;
+};
+
+TrayIconUnit::TrayIconUnit(LoadedWindow& window, const RecordTemplate& record) : Unit(window, record) {}
+TrayIconUnit::~TrayIconUnit() = default;
+
 void TrayIconUnit::Create() {
-  icon_ = std::make_unique<QSystemTrayIcon>();
   const std::string picture = DesignBytes(static_cast<int32_t>(TrayIconProperty::Icon));
   const QImage image = DecodePicture({reinterpret_cast<const unsigned char*>(picture.data()), picture.size()});
-  if (!image.isNull()) icon_->setIcon(QIcon(QPixmap::fromImage(image)));
   toolTip_ = DesignBytes(static_cast<int32_t>(TrayIconProperty::ToolTip));
-  icon_->setToolTip(FromGbk(toolTip_));
-  QObject::connect(icon_.get(), &QSystemTrayIcon::activated, icon_.get(),
-                   [this](QSystemTrayIcon::ActivationReason reason) {
-                     switch (reason) {
-                       case QSystemTrayIcon::Trigger: Raise(TrayIconEvent::LeftButtonUp); break;
-                       case QSystemTrayIcon::DoubleClick: Raise(TrayIconEvent::LeftDoubleClick); break;
-                       case QSystemTrayIcon::Context: Raise(TrayIconEvent::RightButtonUp); break;
-                       default: break;
-                     }
-                   });
-  if (DesignInt(static_cast<int32_t>(TrayIconProperty::Shown), 1) != 0) icon_->show();
+  shown_ = DesignInt(static_cast<int32_t>(TrayIconProperty::Shown), 1) != 0;
+  agent_ = std::make_unique<TrayIconAgent>(*this, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  agent_->Start();
 }
+
+QSystemTrayIcon* TrayIconUnit::Icon() const { return agent_ ? agent_->Icon() : nullptr; }
 
 void TrayIconUnit::Raise(TrayIconEvent event, std::initializer_list<int32_t> args) {
   RaiseLibraryEvent(TrayIconSupportLibrary, Window().Id(), Id(), static_cast<int32_t>(event), args);
@@ -52,11 +260,12 @@ bool TrayIconUnit::WriteProperty(int32_t index, const PropertyArg& value) {
     case TrayIconProperty::ToolTip:
       if (value.kind() != PropertyArg::Kind::Text) return false;
       toolTip_ = std::string(value.TextView());
-      icon_->setToolTip(FromGbk(toolTip_));
+      agent_->SetToolTip(FromGbk(toolTip_));
       return true;
     case TrayIconProperty::Shown:
       if (value.kind() != PropertyArg::Kind::Integer) return false;
-      icon_->setVisible(value.Integer() != 0);
+      shown_ = value.Integer() != 0;
+      agent_->SetShown(shown_);
       return true;
     default: return false;
   }
@@ -65,9 +274,11 @@ bool TrayIconUnit::WriteProperty(int32_t index, const PropertyArg& value) {
 bool TrayIconUnit::ReadProperty(int32_t index, PropertyValue& out) const {
   switch (static_cast<TrayIconProperty>(index)) {
     case TrayIconProperty::ToolTip: out = TextValue(toolTip_); return true;
-    case TrayIconProperty::Shown: out = PropertyValue(icon_->isVisible() ? 1 : 0); return true;
+    case TrayIconProperty::Shown: out = PropertyValue(shown_ ? 1 : 0); return true;
     default: return false;
   }
 }
 
 }  // namespace quellor::platform
+
+#include "tray_icon.moc"

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/unit.h"
 
-#include <QSystemTrayIcon>
+class QSystemTrayIcon;
 
 namespace quellor::platform {
 
@@ -13,19 +14,24 @@ enum class TrayIconProperty : int32_t { Icon = 8, ToolTip, Shown };
 
 enum class TrayIconEvent : int32_t { LeftButtonUp = 0, LeftDoubleClick = 1, RightButtonUp = 2, MouseMove = 3 };
 
+class TrayIconAgent;
+
 class TrayIconUnit : public Unit {
  public:
-  using Unit::Unit;
+  TrayIconUnit(LoadedWindow& window, const RecordTemplate& record);
   ~TrayIconUnit() override;
   void Create() override;
   bool WriteProperty(int32_t index, const PropertyArg& value) override;
   bool ReadProperty(int32_t index, PropertyValue& out) const override;
-  QSystemTrayIcon* Icon() const { return icon_.get(); }
+  // Null while no notification area has been there since the unit was created (X11).
+  QSystemTrayIcon* Icon() const;
 
  private:
+  friend class TrayIconAgent;
   void Raise(TrayIconEvent event, std::initializer_list<int32_t> args = {});
-  std::unique_ptr<QSystemTrayIcon> icon_;
+  std::unique_ptr<TrayIconAgent> agent_;
   std::string toolTip_;
+  bool shown_ = true;
 };
 
 }  // namespace quellor::platform

@@ -8,6 +8,10 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
 
 #include "platform/colour.h"
 #include "platform/gbk.h"
@@ -47,6 +51,41 @@ static_assert(std::size(kWindowProperties) == static_cast<size_t>(WindowProperty
 static constexpr int32_t kWindowEvents[] = {0, 1, 2};
 extern const UnitTypeInfo kWindowType{DataTypeCode::Window, "window", kWindowProperties, kWindowEvents};
 
+namespace {
+xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+// Qt marks no window as kept off the taskbar: on X11 the state is added to the unmapped
+// window, where Qt's own states are merged in when it maps it (EWMH _NET_WM_STATE).
+void KeepOffTaskbar(QWidget* window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  xcb_connection_t* c = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE");
+  std::vector<xcb_atom_t> atoms;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
+  }
+  std::free(reply);
+  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    const xcb_atom_t a = InternAtom(c, name);
+    if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
+                      atoms.data());
+  xcb_flush(c);
+}
+}  // namespace
+
 // The top-level widget: Esc, drag anywhere and the Tab cycle of the form.
 class FormWindow : public QWidget {
  public:
@@ -54,11 +93,21 @@ class FormWindow : public QWidget {
       : unit_(unit), escCloses_(escCloses), dragAnywhere_(dragAnywhere) {}
 
   bool suppressFocusMoves = false;
+  bool owned = false;  // by the hidden owner: no taskbar button
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    // Sent before the native window is mapped, on every showing: a window manager drops
+    // the state of a window that was hidden.
+    if (owned && !event->spontaneous()) KeepOffTaskbar(this);
+    QWidget::showEvent(event);
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && escCloses_) {
+    // A repeat of a key held down since before this window had the focus closes nothing:
+    // Esc held on a dialog must not go on to close the window behind it.
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && escCloses_ && !event->isAutoRepeat()) {
       Runtime::Get().Close(&unit_.Window());
       return;
     }
@@ -139,6 +188,7 @@ void WindowUnit::Place(const Placement& placement) {
   if (placement.modal || placement.owner) flags |= Qt::Dialog;
   QWidget* parent = placement.parent ? placement.parent : placement.owner;
   form_->setParent(parent, flags);
+  form_->owned = placement.parent == nullptr && placement.owner != nullptr;
   form_->setFixedSize(Record().width, Record().height);
   QRect place(Record().left, Record().top, Record().width, Record().height);
   if (position_ == window_position::Centred) {
@@ -157,7 +207,9 @@ void WindowUnit::RaiseLoadEvents() {
 }
 
 void WindowUnit::ShowAfterLoad(bool positionRules) {
-  if (QWidget* first = InitialFocus()) first->setFocus(Qt::OtherFocusReason);
+  // A created handler that placed the focus (on a unit or on the window itself) keeps it.
+  if (form_->focusWidget() == nullptr)
+    if (QWidget* first = InitialFocus()) first->setFocus(Qt::OtherFocusReason);
   firstShowPending_ = positionRules;
   if (positionRules)
     ShowAsPositionSays();
@@ -174,8 +226,32 @@ void WindowUnit::ShowAsPositionSays() {
     ShowNormally();
 }
 
+// Qt marks a window it minimises as starting iconic (ICCCM WM_HINTS) and leaves the mark
+// when the window manager restores the window: mapped again after a hide, the window
+// would come back minimised. A window that is not minimised is mapped in the normal state.
+static void MapInNormalState(QWidget* window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
+  constexpr uint32_t kStateHint = 1u << 1, kNormalState = 1, kIconicState = 3;
+  xcb_connection_t* c = x11->connection();
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(3 * sizeof(uint32_t))) {
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    std::vector<uint32_t> hints(values, values + xcb_get_property_value_length(reply) / sizeof(uint32_t));
+    if ((hints[0] & kStateHint) && hints[2] == kIconicState) {
+      hints[2] = kNormalState;
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                          static_cast<uint32_t>(hints.size()), hints.data());
+    }
+  }
+  std::free(reply);
+}
+
 void WindowUnit::ShowNormally() {
   const bool minimised = form_->isMinimized();
+  if (!minimised && !form_->isVisible()) MapInNormalState(form_);
   form_->show();
   if (!minimised) {  // showing does not restore a minimised window
     form_->raise();
