@@ -102,6 +102,9 @@ SupperMenuUnit* MenuDrawerOf(const LoadedWindow& window) {
 }  // namespace
 
 void PopupTrayMenu(const UnitArgument& window, const UnitArgument& menu) {
+  // One popup at a time: a call from an event handled while one is open does nothing.
+  static bool tracking = false;
+  if (tracking) return;
   Runtime& rt = Runtime::Get();
   LoadedWindow* loaded = rt.FindLoaded(window.window);
   // 1. A menu record of this window whose next record lies deeper: it has sub-items.
@@ -136,12 +139,13 @@ void PopupTrayMenu(const UnitArgument& window, const UnitArgument& menu) {
   auto popup = std::make_unique<TrayPopup>();
   builder.Prepare(*popup);
   builder.AddChildren(*popup, at);
-  popup->setObjectName(QStringLiteral("TrayPopup"));
 
   // 5. Right-aligned at the cursor, then tracked until it closes; timers and other events go on.
   const QSize size = popup->sizeHint();
   const QPoint topLeft(cursor.x() - kCursorOffset - size.width(), cursor.y() - kCursorOffset);
+  tracking = true;
   QAction* chosen = popup->exec(topLeft);
+  tracking = false;
   const int32_t commandId = chosen ? chosen->data().toInt() : 0;
 
   // 6. Gone before this returns.

@@ -30,7 +30,8 @@ class Runtime {
   const WindowTemplate* FindTemplate(RecordId window) const;
   LoadedWindow* FindLoaded(RecordId window) const;
   bool IsLoaded(const LoadedWindow* window) const;
-  // Creates, shows and (modal) waits; nullptr when there is no such template.
+  // Creates and shows; a modal load returns once the window has been closed (the result
+  // then only tells that the load happened: do not use it). nullptr when a created handler closed it.
   LoadedWindow* Load(const WindowTemplate& form, QWidget* parent, bool modal);
   // A close request: the window goes at once from the loop's point of view, its widgets
   // are deleted once the current event is done.

@@ -1,6 +1,7 @@
 #include "platform/units/label.h"
 
 #include <QPainter>
+#include <QStaticText>
 #include <QTextLayout>
 
 #include "platform/colour.h"
@@ -70,6 +71,7 @@ class LabelWidget : public QWidget {
   int horizontal = 0;   // 0 left, 1 centred, 2 right
   int vertical = 1;     // 0 top, 1 centred, 2 bottom
   bool wordWrap = false;
+  QStaticText staticText;
 
   std::vector<WrappedLine> Wrapped() const { return LayOutWrapped(shown, font(), width(), height()); }
 
@@ -83,7 +85,16 @@ class LabelWidget : public QWidget {
     if (wordWrap) return PaintWrapped(p);
     Qt::Alignment align = horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft;
     align |= vertical == 0 ? Qt::AlignTop : vertical == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
-    p.drawText(rect(), static_cast<int>(align | Qt::TextSingleLine), shown);
+    // The clock label is repainted ten times a second: its laid-out text is kept between paints.
+    const QString line = QString(shown).replace('\n', ' ');
+    if (staticText.text() != line) {
+      staticText.setText(line);
+      staticText.setTextFormat(Qt::PlainText);
+    }
+    const QSizeF size = staticText.size();
+    const qreal x = horizontal == 1 ? (width() - size.width()) / 2 : horizontal == 2 ? width() - size.width() : 0;
+    const qreal y = vertical == 0 ? 0 : vertical == 2 ? height() - size.height() : (height() - size.height()) / 2;
+    p.drawStaticText(QPointF(x, y), staticText);
   }
 
  private:
@@ -103,7 +114,10 @@ void LabelUnit::Create() {
   label_->shown = FromGbk(label_->caption).replace("\r\n", "\n");
   label_->textColour = ToQColor(static_cast<Colour>(DesignInt(static_cast<int32_t>(LabelProperty::TextColour), 0)));
   const auto back = static_cast<Colour>(DesignInt(static_cast<int32_t>(LabelProperty::BackColour), kDefaultColour));
-  if (back != kDefaultColour) label_->backColour = ToQColor(back);
+  if (back != kDefaultColour) {
+    label_->backColour = ToQColor(back);
+    label_->setAttribute(Qt::WA_OpaquePaintEvent);  // it fills itself: nothing below needs painting
+  }
   label_->horizontal = DesignInt(static_cast<int32_t>(LabelProperty::HorizontalAlignment), 0);
   label_->vertical = DesignInt(static_cast<int32_t>(LabelProperty::VerticalAlignment), 1);
   label_->wordWrap = DesignInt(static_cast<int32_t>(LabelProperty::WordWrap), 0) != 0;
