@@ -1,9 +1,19 @@
 // Quellor: at the chosen local minute, shut down, restart or put the computer on standby.
+#include <cstdio>
+#include <exception>
+
 #include "forms/program_header.h"
 #include "platform/runtime.h"
 #include "scheduler/handlers.h"
 
 int main(int argc, char** argv) {
-  return quellor::platform::RunApplication(argc, argv, quellor::forms::ProgramHeader(),
-                                           quellor::scheduler::ProgramEntry);
+  const quellor::platform::ProgramHeader* header = nullptr;
+  try {
+    header = &quellor::forms::ProgramHeader();  // lays the pool and the form data down, in GBK
+  } catch (const std::exception& e) {
+    // Only a C library without GBK conversion gets here.
+    std::fprintf(stderr, "quellor: cannot lay the program's data down: %s\n", e.what());
+    return 255;
+  }
+  return quellor::platform::RunApplication(argc, argv, *header, quellor::scheduler::ProgramEntry);
 }

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include "platform/fatal.h"
 #include "platform/form_data_io.h"
 #include "platform/gbk.h"
+#include "platform/picture.h"
 #include "platform/runtime_state.h"
 #include "platform/units/window.h"
 
@@ -33,6 +38,16 @@ void LibraryEventCallback(RecordId window, RecordId unit, int32_t event, EventAr
   LoadedWindow* loaded = rt.FindLoaded(window);
   if (loaded == nullptr) return;
   if (Unit* target = loaded->Find(unit)) rt.Dispatch(*loaded, target->Record(), event, args);
+}
+
+// The program's icon, a resource named DEFAULT_ICON, serves every window and the taskbar.
+void SetApplicationIcon() {
+  QFile file(":/DEFAULT_ICON");
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  const QImage icon = DecodePicture({reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                     static_cast<size_t>(bytes.size())});
+  if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 LoadedWindow& LoadedOrFatal(RecordId window) {
@@ -152,6 +167,7 @@ void Runtime::Close(LoadedWindow* window) {
 }
 
 void Runtime::Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args) {
+  Q_ASSERT(QThread::currentThread() == guiThread);
   if (!dispatching || window.closing) return;
   if (dispatchObserver) dispatchObserver(window.Id(), record.id, event);
   if (const HandlerEntry* handler = record.HandlerFor(event)) handler->invoke(args);
@@ -169,6 +185,7 @@ void Runtime::RunEndProcessing() {
     for (uint32_t i = 0; i < header->libraryCount; ++i)
       if (header->libraries[i]->notifyEnd) header->libraries[i]->notifyEnd();
   hiddenOwner.reset();
+  QApplication::setWindowIcon(QIcon());
 }
 
 void Runtime::ResetForTesting() {
@@ -199,17 +216,21 @@ int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (
 
 void StartRuntime() {
   Runtime& rt = Runtime::Get();
-  // The process heap serves every text (malloc); nothing to take here.
+  // Texts live on the process heap (malloc): nothing to take. The header next; there is no
+  // OLE on Linux to initialise.
   rt.header = g_header;
   ChangeToProgramFolder();
   rt.hiddenOwner = std::make_unique<QWidget>(nullptr, Qt::Tool);
   rt.hiddenOwner->winId();  // a native window, so owned windows can be transient for it
+  SetApplicationIcon();
+  rt.guiThread = QThread::currentThread();
   SetConstantPoolBounds(rt.header->constantPool, rt.header->constantPoolSize);
   if (!GbkCodecAvailable()) FatalRuntimeError(FatalFailure::GbkCodecMissing);
   for (uint32_t i = 0; i < rt.header->libraryCount; ++i)
     if (rt.header->libraries[i]->notifyStart) rt.header->libraries[i]->notifyStart(&LibraryEventCallback);
   rt.dispatching = true;
   if (rt.header->formData == nullptr || rt.header->formDataSize == 0) return;
+  // Reading binds every stored handler offset to its entry in the handler table.
   auto read = ReadFormData({static_cast<const unsigned char*>(rt.header->formData), rt.header->formDataSize},
                            {rt.header->highestSerial, rt.header->handlerBase});
   if (auto* error = std::get_if<FormDataError>(&read)) {

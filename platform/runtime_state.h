@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class Runtime {
   std::vector<std::unique_ptr<LoadedWindow>> windows;
   std::vector<void (*)()> endRoutines;
   std::unique_ptr<QWidget> hiddenOwner;
+  QThread* guiThread = nullptr;  // every handler runs here
   bool dispatching = false;
   bool loopRunning = false;
   bool ending = false;
