@@ -134,7 +134,7 @@ void EditBoxUnit::Create() {
   edit_->setStyleSheet(QString("QLineEdit { color: %1; background: %2; border: %3; padding: 0 2px;"
                                " selection-background-color: #3399ff; selection-color: white; }"
                                "QLineEdit:focus { border-color: #3c8ad8; }"
-                               "QLineEdit:disabled { color: %1; background: #f4f4f4; }")
+                               "QLineEdit:disabled { color: %1; background: #f4f4f4; border-color: #abadb3; }")
                            .arg(text.name(), back.name(), border ? "1px solid #abadb3" : "none"));
   const int align = prop(EditBoxProperty::Alignment, 0);
   edit_->setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -163,6 +163,10 @@ bool EditBoxUnit::WriteProperty(int32_t index, const PropertyArg& value) {
       edit_->setSelection(start, length);  // leaves the caret at the selection's end, in view
       return true;
     }
+    case static_cast<EditBoxProperty>(common_property::Disabled):
+      if (!WidgetUnit::WriteProperty(index, value)) return false;
+      edit_->setReadOnly(value.Integer() != 0);  // a disabled box may keep the focus; it shows no caret then
+      return true;
     default: return WidgetUnit::WriteProperty(index, value);
   }
 }
