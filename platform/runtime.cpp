@@ -166,6 +166,19 @@ void Runtime::Close(LoadedWindow* window) {
   FinishClose(window);
 }
 
+void Runtime::RaiseModalWindow() {
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if ((*it)->modalLoop && !(*it)->closing) {
+      QWidget* modal = (*it)->Window().Widget();
+      // Queued: the window manager is still busy with the activation that brought us here.
+      QTimer::singleShot(0, modal, [modal] {
+        modal->raise();
+        modal->activateWindow();
+      });
+      return;
+    }
+}
+
 void Runtime::Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args) {
   Q_ASSERT(QThread::currentThread() == guiThread);
   if (!dispatching || window.closing) return;

@@ -38,6 +38,8 @@ class Runtime {
   // A close request: the window goes at once from the loop's point of view, its widgets
   // are deleted once the current event is done.
   void Close(LoadedWindow* window);
+  // Puts the innermost modal window back on top and gives it the activation.
+  void RaiseModalWindow();
   void Dispatch(const LoadedWindow& window, const RecordTemplate& record, int32_t event, EventArgs args);
   // Tests: told of every event raised while dispatch runs, bound or not.
   std::function<void(RecordId window, RecordId unit, int32_t event)> dispatchObserver;

@@ -96,6 +96,15 @@ class FormWindow : public QWidget {
   bool owned = false;  // by the hidden owner: no taskbar button
 
  protected:
+  // A window disabled behind a modal one takes no input; the window manager may still
+  // raise it on a click, and then the modal window, which has no taskbar button, would
+  // be lost behind it: it goes back on top.
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled())
+      Runtime::Get().RaiseModalWindow();
+    QWidget::changeEvent(event);
+  }
+
   void showEvent(QShowEvent* event) override {
     // Sent before the native window is mapped, on every showing: a window manager drops
     // the state of a window that was hidden.
