@@ -200,16 +200,13 @@ class MessageDialog(unittest.TestCase):
             self.assertEqual(set(self.app.search(pid=self.app.pid)), shown, f"a window came or went after {what}")
 
         # The main window takes no click: the list does not open, it neither minimises nor
-        # closes. (openbox raises it on the click; what matters is what the program does.)
+        # closes; and the dialog, which has no taskbar button, comes back on top of it.
         for name, where in MAIN_TOP_STRIP.items():
             self.click(where)
             time.sleep(0.3)
             still_open(f"a click on the main window's {name}")
-        # Escape would end the program on the main window; here the main window has the
-        # window manager's focus from the clicks and still does nothing with it.
-        self.app.key(None, "Escape")
-        time.sleep(0.5)
-        still_open("Escape on the main window")
+            harness.wait_until(lambda: self.app.active_window() == dialog, 5,
+                               f"the dialog to be active again after a click on the main window's {name}")
 
         self.app.activate(dialog)
         for keys in ("ctrl+Escape", "shift+Escape", "alt+Escape"):
