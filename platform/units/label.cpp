@@ -1,7 +1,7 @@
 #include "platform/units/label.h"
 
 #include <QPainter>
-#include <QStaticText>
+#include <QImage>
 #include <QTextLayout>
 
 #include "platform/colour.h"
@@ -71,41 +71,61 @@ class LabelWidget : public QWidget {
   int horizontal = 0;   // 0 left, 1 centred, 2 right
   int vertical = 1;     // 0 top, 1 centred, 2 bottom
   bool wordWrap = false;
-  QStaticText staticText;
 
   std::vector<WrappedLine> Wrapped() const { return LayOutWrapped(shown, font(), width(), height()); }
 
  protected:
+  // The clock label is repainted ten times a second, mostly with the same text: the drawn
+  // caption is kept as a picture and only drawn anew when what it shows has changed.
   void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    if (backColour.isValid()) p.fillRect(rect(), backColour);
-    p.setPen(textColour);
-    p.setFont(font());
-    p.setClipRect(rect());
-    if (wordWrap) return PaintWrapped(p);
-    Qt::Alignment align = horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft;
-    align |= vertical == 0 ? Qt::AlignTop : vertical == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
-    // The clock label is repainted ten times a second: its laid-out text is kept between paints.
-    const QString line = QString(shown).replace('\n', ' ');
-    if (staticText.text() != line) {
-      staticText.setText(line);
-      staticText.setTextFormat(Qt::PlainText);
+    const qreal ratio = devicePixelRatioF();
+    const Look look{shown, textColour, backColour, font(), size(), horizontal, vertical, wordWrap, ratio};
+    if (!(look == drawn_) || drawing_.isNull()) {
+      drawing_ = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+      drawing_.setDevicePixelRatio(ratio);
+      drawing_.fill(backColour.isValid() ? backColour : QColor(Qt::transparent));
+      QPainter p(&drawing_);
+      p.setPen(textColour);
+      p.setFont(font());
+      if (wordWrap)
+        PaintWrapped(p);
+      else
+        PaintLine(p);
+      drawn_ = look;
     }
-    const QSizeF size = staticText.size();
-    const qreal x = horizontal == 1 ? (width() - size.width()) / 2 : horizontal == 2 ? width() - size.width() : 0;
-    const qreal y = vertical == 0 ? 0 : vertical == 2 ? height() - size.height() : (height() - size.height()) / 2;
-    p.drawStaticText(QPointF(x, y), staticText);
+    QPainter(this).drawImage(QPoint(0, 0), drawing_);
   }
 
  private:
+  struct Look {
+    QString text;
+    QColor colour, back;
+    QFont font;
+    QSize size;
+    int horizontal, vertical;
+    bool wrap;
+    qreal ratio;
+    bool operator==(const Look&) const = default;
+  };
+
+  // One line, clipped to the label, aligned as the label says.
+  void PaintLine(QPainter& p) const {
+    Qt::Alignment align = horizontal == 1 ? Qt::AlignHCenter : horizontal == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    align |= vertical == 0 ? Qt::AlignTop : vertical == 2 ? Qt::AlignBottom : Qt::AlignVCenter;
+    p.drawText(rect(), static_cast<int>(align | Qt::TextSingleLine), shown);
+  }
+
   // The vertical alignment has no say here: wrapped lines always start at the top edge.
-  void PaintWrapped(QPainter& p) {
+  void PaintWrapped(QPainter& p) const {
     const qreal ascent = QFontMetricsF(font()).ascent();
     for (const WrappedLine& line : Wrapped()) {
       const qreal x = horizontal == 1 ? (width() - line.width) / 2 : horizontal == 2 ? width() - line.width : 0;
       p.drawText(QPointF(x, line.top + ascent), line.text);
     }
   }
+
+  Look drawn_{};
+  QImage drawing_;
 };
 
 void LabelUnit::Create() {
