@@ -52,22 +52,13 @@ const State kWorking{500, Gbk("Quellor - 工作中"), Gbk("工作中"), 0xFF8800
 const State kPaused{0, Gbk("Quellor - 已暂停"), Gbk("已暂停"), 0x0000FF, kScheduled, 0x000000, "12", "34", 1, 1, 1,
                     0, 0, Gbk("恢复"), 1};
 
-class PauseResumeCancelTest : public RuntimeFixture {
+class PauseResumeCancelTest : public PowerFixture {
  protected:
   void SetUp() override {
-    RuntimeFixture::SetUp();
-    power = &platform::InstallRecordingServices();
+    PowerFixture::SetUp();
     QApplication::setActiveWindow(Main().Window().Widget());
   }
-  void TearDown() override {
-    platform::SetShutdownServices(nullptr);
-    RuntimeFixture::TearDown();
-  }
-  void Schedule(const char* hour, const char* minute) {
-    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, hour);
-    platform::WriteUnitProperty(MainWindow, Quellor分钟, kContent, kWholeValue, minute);
-    scheduler::OnConfirmClicked();
-  }
+  void Schedule(const char* hour, const char* minute) { ScheduleTime(hour, minute); }
   State Now() const {
     return {IntOf(时钟1, kInterval),      TextOf(MainWindowRecord, kTitle), TextOf(状态, kCaption),
             IntOf(状态, kColour),         TextOf(Quellor时间, kCaption),    IntOf(Quellor时间, kColour),
@@ -75,13 +66,7 @@ class PauseResumeCancelTest : public RuntimeFixture {
             IntOf(Quellor分钟, kDisabled), IntOf(确认按钮, kDisabled),       IntOf(取消按钮, kDisabled),
             IntOf(暂停恢复按钮, kDisabled), TextOf(暂停恢复按钮, kButtonCaption), IntOf(托盘按钮, kDisabled)};
   }
-  size_t RequestCount() const {
-    size_t n = 0;
-    for (const auto& c : power->Calls()) n += c.name == "ExitWindowsEx" || c.name == "SetSystemPowerState";
-    return n;
-  }
-
-  platform::RecordingServices* power = nullptr;
+  size_t RequestCount() const { return Requests().size(); }
 };
 
 TEST_F(PauseResumeCancelTest, EveryTransitionLeavesItsStateUnitByUnit) {

@@ -15,37 +15,20 @@ namespace {
 using namespace forms::main_window;
 using forms::MainWindow;
 using platform::RecordedCall;
-constexpr int32_t kContent = static_cast<int32_t>(platform::EditBoxProperty::Content);
 constexpr int32_t kSelection = static_cast<int32_t>(platform::ComboBoxProperty::CurrentSelection);
 constexpr int32_t kInterval = static_cast<int32_t>(platform::TimerProperty::Interval);
 
-class ScheduledCheckTest : public RuntimeFixture {
+class ScheduledCheckTest : public PowerFixture {
  protected:
   void SetUp() override {
-    RuntimeFixture::SetUp();
-    power = &platform::InstallRecordingServices();
+    PowerFixture::SetUp();
     AnswerDialogs();
   }
-  void TearDown() override {
-    platform::SetShutdownServices(nullptr);
-    RuntimeFixture::TearDown();
-  }
   void Schedule(const char* hour, const char* minute) {
-    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, hour);
-    platform::WriteUnitProperty(MainWindow, Quellor分钟, kContent, kWholeValue, minute);
-    scheduler::OnConfirmClicked();
+    ScheduleTime(hour, minute);
     ASSERT_TRUE(dialogTexts.empty());
   }
   void Select(int32_t entry) { platform::WriteUnitProperty(MainWindow, 组合框1, kSelection, kWholeValue, entry); }
-  // The requests among the recorded calls.
-  std::vector<RecordedCall> Requests() const {
-    std::vector<RecordedCall> out;
-    for (const RecordedCall& c : power->Calls())
-      if (c.name == "ExitWindowsEx" || c.name == "SetSystemPowerState") out.push_back(c);
-    return out;
-  }
-
-  platform::RecordingServices* power = nullptr;
 };
 
 const RecordedCall kPowerOffForced{"ExitWindowsEx", {12, 0}, {}};

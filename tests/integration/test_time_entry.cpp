@@ -43,10 +43,7 @@ class TimeEntryTest : public RuntimeFixture {
     window = Main().Window().Widget();
     QApplication::setActiveWindow(window);
   }
-  void Enter(const char* hour, const char* minute) {
-    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, hour);
-    platform::WriteUnitProperty(MainWindow, Quellor分钟, kContent, kWholeValue, minute);
-  }
+  void Enter(const char* hour, const char* minute) { EnterTime(hour, minute); }
   Snapshot Take() const {
     return {TextOf(Quellor小时, kContent),
             TextOf(Quellor分钟, kContent),

@@ -7,6 +7,7 @@
 #include "forms/program_header.h"
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
+#include "platform/units/edit_box.h"
 #include "platform/units/window.h"
 #include "scheduler/handlers.h"
 
@@ -50,6 +51,36 @@ std::string RuntimeFixture::TextOf(RecordId window, RecordId unit, int32_t prope
 
 int32_t RuntimeFixture::IntOf(RecordId unit, int32_t property) const {
   return platform::ReadUnitProperty(forms::MainWindow, unit, property, kWholeValue).Integer();
+}
+
+void RuntimeFixture::EnterTime(const char* hour, const char* minute) {
+  using platform::EditBoxProperty;
+  platform::WriteUnitProperty(forms::MainWindow, forms::main_window::Quellor小时, EditBoxProperty::Content, kWholeValue,
+                              hour);
+  platform::WriteUnitProperty(forms::MainWindow, forms::main_window::Quellor分钟, EditBoxProperty::Content, kWholeValue,
+                              minute);
+}
+
+void RuntimeFixture::ScheduleTime(const char* hour, const char* minute) {
+  EnterTime(hour, minute);
+  scheduler::OnConfirmClicked();
+}
+
+void PowerFixture::SetUp() {
+  RuntimeFixture::SetUp();
+  power = &platform::InstallRecordingServices();
+}
+
+void PowerFixture::TearDown() {
+  platform::SetShutdownServices(nullptr);
+  RuntimeFixture::TearDown();
+}
+
+std::vector<platform::RecordedCall> PowerFixture::Requests() const {
+  std::vector<platform::RecordedCall> out;
+  for (const platform::RecordedCall& c : power->Calls())
+    if (c.name == "ExitWindowsEx" || c.name == "SetSystemPowerState") out.push_back(c);
+  return out;
 }
 
 void RuntimeFixture::Click(RecordId unit) {

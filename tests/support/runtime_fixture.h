@@ -10,6 +10,7 @@
 #include "forms/ids.h"
 #include "platform/clock.h"
 #include "platform/fatal.h"
+#include "platform/power/recording_services.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 
@@ -37,6 +38,10 @@ class RuntimeFixture : public ::testing::Test {
   std::string TextOf(RecordId window, RecordId unit, int32_t property) const;
   std::string TextOf(RecordId unit, int32_t property) const { return TextOf(forms::MainWindow, unit, property); }
   int32_t IntOf(RecordId unit, int32_t property) const;
+  // Writes the two time boxes as the program would (each write raises the box's event).
+  void EnterTime(const char* hour, const char* minute);
+  // EnterTime, then the confirm button's handler.
+  void ScheduleTime(const char* hour, const char* minute);
   // A real left click on a unit of the main window, through the window system.
   void Click(RecordId unit);
   // From now on every message dialog that opens is answered with its confirm button,
@@ -46,6 +51,17 @@ class RuntimeFixture : public ::testing::Test {
   FakeClock clock;
   std::vector<std::string> fatalBoxes;
   std::vector<std::string> dialogTexts;
+};
+
+// With the recording power layer in place of logind.
+class PowerFixture : public RuntimeFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The requests among the recorded calls: the exit and power-state requests.
+  std::vector<platform::RecordedCall> Requests() const;
+
+  platform::RecordingServices* power = nullptr;
 };
 
 // GBK bytes of a UTF-8 literal, for comparisons.
