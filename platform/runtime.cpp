@@ -218,6 +218,9 @@ int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
       (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  // Small windows repainting a small label ten times a second: a plain image upload costs less
+  // than shared memory with its completion round trip on every flush.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   SetProgramHeader(header);
