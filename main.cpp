@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <exception>
 
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/runtime.h"
 #include "scheduler/handlers.h"
 
 int main(int argc, char** argv) {
   const quellor::platform::ProgramHeader* header = nullptr;
   try {
-    header = &quellor::forms::ProgramHeader();  // lays the pool and the form data down, in GBK
+    header = &quellor::program::ProgramHeader();  // lays the pool and the form data down, in GBK
   } catch (const std::exception& e) {
     // Only a C library without GBK conversion gets here.
     std::fprintf(stderr, "quellor: cannot lay the program's data down: %s\n", e.what());

@@ -71,7 +71,7 @@ void SetItems(RecordTemplate& r, int32_t index, std::initializer_list<std::strin
   r.properties[index] = StoredValue::TextList(std::move(items));
 }
 
-void Bind(RecordTemplate& r, int32_t event, scheduler::HandlerSlot handler) {
+void Bind(RecordTemplate& r, int32_t event, HandlerSlot handler) {
   r.events.push_back({event, static_cast<int32_t>(handler), nullptr});
 }
 
@@ -131,7 +131,7 @@ void ButtonCommon(RecordTemplate& r) {
 }
 
 RecordTemplate TextButton(RecordId id, std::string_view name, Place place, Enabled enabled, int32_t tabOrder,
-                          std::string_view caption, scheduler::HandlerSlot handler, TextButtonLook look) {
+                          std::string_view caption, HandlerSlot handler, TextButtonLook look) {
   using B = SuperBtnProperty;
   RecordTemplate r = Record(id, name, DataTypeCode::SuperBtn, place, Shown::Yes, enabled, TabStop::Yes, tabOrder,
                             platform::kSystemCursorHand);

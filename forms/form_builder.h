@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/form_template.h"
-#include "scheduler/handler_slots.h"
+#include "forms/handler_slots.h"
 
 namespace quellor::forms {
 
@@ -41,7 +41,7 @@ void SetText(RecordTemplate& r, int32_t index, std::string_view utf8);
 void SetBytes(RecordTemplate& r, int32_t index, std::string bytes);
 void SetFont(RecordTemplate& r, int32_t index, int32_t height, int32_t weight);
 void SetItems(RecordTemplate& r, int32_t index, std::initializer_list<std::string_view> itemsUtf8);
-void Bind(RecordTemplate& r, int32_t event, scheduler::HandlerSlot handler);
+void Bind(RecordTemplate& r, int32_t event, HandlerSlot handler);
 
 // What the two windows share: white, a one-pixel light-blue frame, light-blue text buttons.
 constexpr Colour kFrameBlue = 0xe5b533;
@@ -61,7 +61,7 @@ struct TextButtonLook {
   Colour backOut;
 };
 RecordTemplate TextButton(RecordId id, std::string_view name, Place place, Enabled enabled, int32_t tabOrder,
-                          std::string_view caption, scheduler::HandlerSlot handler, TextButtonLook look);
+                          std::string_view caption, HandlerSlot handler, TextButtonLook look);
 // One edge of a window's frame: a solid line in kFrameBlue.
 RecordTemplate FrameLine(RecordId id, std::string_view name, Place place);
 

@@ -18,7 +18,6 @@ namespace {
 
 using namespace main_window;
 using namespace platform;
-using scheduler::HandlerSlot;
 using enum DataTypeCode;
 
 constexpr TextButtonLook kButtonLook{press_style::TopToBottom, kFrameBlue};

@@ -14,7 +14,6 @@ namespace {
 
 using namespace message_dialog;
 using namespace platform;
-using scheduler::HandlerSlot;
 
 // Unlike the main window's buttons these press sideways and are a touch lighter.
 constexpr TextButtonLook kButtonLook{press_style::LeftToRight, 0xe5bd33};

@@ -1,6 +1,6 @@
 #include "scheduler/handler_table.h"
 
-#include "scheduler/handler_slots.h"
+#include "forms/handler_slots.h"
 #include "scheduler/handlers.h"
 
 namespace quellor::scheduler {
@@ -36,7 +36,7 @@ constexpr HandlerEntry kEntries[] = {
     NoArguments<OnDialogConfirmClicked>("OnDialogConfirmClicked"),
     NoArguments<OnDialogCancelClicked>("OnDialogCancelClicked"),
 };
-static_assert(std::size(kEntries) == static_cast<size_t>(HandlerSlot::Count), "one entry per handler slot");
+static_assert(std::size(kEntries) == static_cast<size_t>(forms::HandlerSlot::Count), "one entry per handler slot");
 
 }  // namespace
 

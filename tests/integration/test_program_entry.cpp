@@ -9,7 +9,7 @@
 
 #include "forms/form_data.h"
 #include "forms/ids.h"
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/fatal.h"
 #include "platform/form_data_io.h"
 #include "platform/runtime.h"
@@ -53,7 +53,7 @@ QWindow* MainWindowHandle() {
 }
 
 TEST(ProgramEntryDeathTest, EscRightAfterStartEndsWithCodeZeroAndTheEndRoutineOnce) {
-  EXPECT_EXIT(RunProgramAndReport(forms::ProgramHeader(),
+  EXPECT_EXIT(RunProgramAndReport(program::ProgramHeader(),
                                   [] { QTest::keyClick(MainWindowHandle(), Qt::Key_Escape); }),
               ::testing::ExitedWithCode(0), "entry returned 0, end routine ran 1 time\\(s\\), quit code 0");
 }
@@ -62,7 +62,7 @@ TEST(ProgramEntryDeathTest, TheCurrentDirectoryIsTheProgramsFolderBeforeTheWindo
   EXPECT_EXIT(
       {
         if (chdir("/") != 0) std::_Exit(3);
-        RunProgramAndReport(forms::ProgramHeader(), [] {
+        RunProgramAndReport(program::ProgramHeader(), [] {
           char cwd[4096], exe[4096];
           const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
           exe[n > 0 ? n : 0] = '\0';
@@ -77,7 +77,7 @@ TEST(ProgramEntryDeathTest, TheCurrentDirectoryIsTheProgramsFolderBeforeTheWindo
 
 // The program's header with other form data.
 platform::ProgramHeader WithFormData(const std::string& formData) {
-  platform::ProgramHeader header = forms::ProgramHeader();
+  platform::ProgramHeader header = program::ProgramHeader();
   header.formData = formData.data();
   header.formDataSize = static_cast<uint32_t>(formData.size());
   return header;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "forms/form_data.h"
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/form_data_io.h"
 #include "platform/runtime.h"
 #include "scheduler/handlers.h"
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     formData = quellor::platform::WriteFormData({quellor::forms::MessageDialogTemplate()});
   else
     formData = quellor::forms::FormData().substr(0, quellor::forms::FormData().size() / 2);
-  static quellor::platform::ProgramHeader header = quellor::forms::ProgramHeader();
+  static quellor::platform::ProgramHeader header = quellor::program::ProgramHeader();
   header.formData = formData.data();
   header.formDataSize = static_cast<uint32_t>(formData.size());
   return quellor::platform::RunApplication(argc, argv, header, quellor::scheduler::ProgramEntry);

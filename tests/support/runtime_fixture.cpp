@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
 #include "platform/units/edit_box.h"
@@ -21,7 +21,7 @@ void RuntimeFixture::SetUp() {
     fatalBoxes.push_back(text.toStdString());
     ADD_FAILURE() << "fatal runtime error: " << text.toStdString();
   });
-  SetProgramHeader(forms::ProgramHeader());
+  SetProgramHeader(program::ProgramHeader());
   StartRuntime();
   RegisterEndRoutine(scheduler::FreeMessageTextAtExit);
   LoadStartWindow(forms::MainWindow);

@@ -5,10 +5,10 @@
 
 #include "forms/form_data.h"
 #include "forms/ids.h"
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/form_data_io.h"
 #include "platform/gbk.h"
-#include "scheduler/handler_slots.h"
+#include "forms/handler_slots.h"
 #include "scheduler/handler_table.h"
 
 namespace quellor::platform {
@@ -59,7 +59,7 @@ TEST(FormData, TheProgramsTemplatesReadBackWhole) {
 }
 
 TEST(FormData, TheHeaderDescribesOurOwnPoolAndFormData) {
-  const ProgramHeader& header = forms::ProgramHeader();
+  const ProgramHeader& header = program::ProgramHeader();
   EXPECT_EQ(header.buildKind, 3u);
   EXPECT_EQ(header.highestSerial, 0x100b8u);
   EXPECT_EQ(header.formDataSize, forms::FormData().size());

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace quellor::scheduler {
+namespace quellor::forms {
 
 enum class HandlerSlot : int32_t {
   OnActionSelected,
@@ -27,4 +27,4 @@ enum class HandlerSlot : int32_t {
   Count,
 };
 
-}  // namespace quellor::scheduler
+}  // namespace quellor::forms

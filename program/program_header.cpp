@@ -1,4 +1,4 @@
-#include "forms/program_header.h"
+#include "program/program_header.h"
 
 #include "forms/constant_pool.h"
 #include "forms/form_data.h"
@@ -6,7 +6,7 @@
 #include "platform/support_libraries.h"
 #include "scheduler/handler_table.h"
 
-namespace quellor::forms {
+namespace quellor::program {
 namespace {
 // Notified of the start in this order, and of the end in the same order.
 const platform::SupportLibrary* const kLibraries[] = {
@@ -20,12 +20,12 @@ const platform::ProgramHeader& ProgramHeader() {
   static const platform::ProgramHeader header{
       kBuildKind,
       0,
-      kHighestRecordSerial,
+      forms::kHighestRecordSerial,
       &scheduler::kHandlerTable,
-      Pool().begin,
-      static_cast<uint32_t>(Pool().size),
-      FormData().data(),
-      static_cast<uint32_t>(FormData().size()),
+      forms::Pool().begin,
+      static_cast<uint32_t>(forms::Pool().size),
+      forms::FormData().data(),
+      static_cast<uint32_t>(forms::FormData().size()),
       static_cast<uint32_t>(std::size(kLibraries)),
       kLibraries,
       0,
@@ -34,4 +34,4 @@ const platform::ProgramHeader& ProgramHeader() {
   return header;
 }
 
-}  // namespace quellor::forms
+}  // namespace quellor::program
