@@ -1,5 +1,7 @@
 #include "scheduler/handler_table.h"
 
+#include <utility>
+
 #include "forms/handler_slots.h"
 #include "scheduler/handlers.h"
 
@@ -9,34 +11,22 @@ namespace {
 using platform::EventArgs;
 using platform::HandlerEntry;
 
-int32_t Arg(EventArgs args, size_t i) { return i < args.size() ? args[i] : 0; }
-
-template <void (*Handler)()>
-constexpr HandlerEntry NoArguments(const char* name) {
-  return {name, [](EventArgs) { Handler(); }};
+// The handler's parameters take the event's arguments in order; a missing one is 0.
+template <auto Handler, typename... Params>
+void Invoke(void (*)(Params...), EventArgs args) {
+  [args]<size_t... I>(std::index_sequence<I...>) {
+    Handler((I < args.size() ? args[I] : 0)...);
+  }(std::index_sequence_for<Params...>());
 }
 
-constexpr HandlerEntry kEntries[] = {
-    NoArguments<OnActionSelected>("OnActionSelected"),
-    NoArguments<OnTrayIconClicked>("OnTrayIconClicked"),
-    NoArguments<OnTrayIconRightClicked>("OnTrayIconRightClicked"),
-    NoArguments<OnMinimizeClicked>("OnMinimizeClicked"),
-    NoArguments<OnCloseClicked>("OnCloseClicked"),
-    NoArguments<OnTrayButtonClicked>("OnTrayButtonClicked"),
-    NoArguments<OnPauseResumeClicked>("OnPauseResumeClicked"),
-    NoArguments<OnCancelClicked>("OnCancelClicked"),
-    NoArguments<OnConfirmClicked>("OnConfirmClicked"),
-    NoArguments<OnClockTimerTick>("OnClockTimerTick"),
-    NoArguments<OnCheckTimerTick>("OnCheckTimerTick"),
-    {"OnMinuteBoxKeyUp", [](EventArgs a) { OnMinuteBoxKeyUp(Arg(a, 0), Arg(a, 1)); }},
-    NoArguments<OnHourBoxChanged>("OnHourBoxChanged"),
-    NoArguments<OnOpenMainWindowChosen>("OnOpenMainWindowChosen"),
-    NoArguments<OnExitChosen>("OnExitChosen"),
-    NoArguments<OnMessageDialogCreated>("OnMessageDialogCreated"),
-    NoArguments<OnDialogConfirmClicked>("OnDialogConfirmClicked"),
-    NoArguments<OnDialogCancelClicked>("OnDialogCancelClicked"),
-};
-static_assert(std::size(kEntries) == static_cast<size_t>(forms::HandlerSlot::Count), "one entry per handler slot");
+template <auto Handler>
+constexpr HandlerEntry Entry(const char* name) {
+  return {name, [](EventArgs args) { Invoke<Handler>(Handler, args); }};
+}
+
+#define QUELLOR_HANDLER_ENTRY(name) Entry<&name>(#name),
+constexpr HandlerEntry kEntries[] = {QUELLOR_HANDLERS(QUELLOR_HANDLER_ENTRY)};
+#undef QUELLOR_HANDLER_ENTRY
 
 }  // namespace
 
