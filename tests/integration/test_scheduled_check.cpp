@@ -1,5 +1,6 @@
 // The scheduled check: the request at the scheduled minute, through the recording power layer.
 #include <QApplication>
+#include <ostream>
 
 #include "platform/power/recording_services.h"
 #include "platform/units/combo_box.h"
@@ -35,23 +36,26 @@ const RecordedCall kPowerOffForced{"ExitWindowsEx", {12, 0}, {}};
 const RecordedCall kRebootForced{"ExitWindowsEx", {6, 0}, {}};
 const RecordedCall kSuspendForced{"SetSystemPowerState", {1, 1}, {}};
 
-TEST_F(ScheduledCheckTest, EachEntryRequestsItsActionAtTheScheduledMinute) {
-  struct Row {
-    int32_t entry;
-    RecordedCall request;
-  } rows[] = {{0, kPowerOffForced}, {1, kRebootForced}, {2, kSuspendForced}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.entry);
-    platform::Runtime::Get().ResetForTesting();
-    SetUp();
-    clock.Set(9, 5, 30);
-    Select(row.entry);
-    Schedule("09", "05");
-    Pump(700);
-    EXPECT_EQ(Requests(), std::vector<RecordedCall>{row.request});
-    EXPECT_EQ(IntOf(时钟1, kInterval), 0) << "stopped before the request";
-  }
+struct EntryRequest {
+  int32_t entry;
+  RecordedCall request;
+};
+void PrintTo(const EntryRequest& row, std::ostream* out) { *out << "entry " << row.entry; }
+
+class EntryRequestTest : public ScheduledCheckTest, public ::testing::WithParamInterface<EntryRequest> {};
+
+TEST_P(EntryRequestTest, EachEntryRequestsItsActionAtTheScheduledMinute) {
+  clock.Set(9, 5, 30);
+  Select(GetParam().entry);
+  Schedule("09", "05");
+  Pump(700);
+  EXPECT_EQ(Requests(), std::vector<RecordedCall>{GetParam().request});
+  EXPECT_EQ(IntOf(时钟1, kInterval), 0) << "stopped before the request";
 }
+
+INSTANTIATE_TEST_SUITE_P(ScheduledCheck, EntryRequestTest,
+                         ::testing::Values(EntryRequest{0, kPowerOffForced}, EntryRequest{1, kRebootForced},
+                                           EntryRequest{2, kSuspendForced}));
 
 TEST_F(ScheduledCheckTest, TheEntrySelectedWhenTheMinuteComesIsWhatIsRequested) {
   clock.Set(9, 4, 50);

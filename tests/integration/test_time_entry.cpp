@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <cstdlib>
+#include <ostream>
 
 #include "forms/constant_pool.h"
 #include "platform/loaded_window.h"
@@ -118,31 +120,34 @@ TEST_F(TimeEntryTest, FaultsAreReportedInOrder) {
   }
 }
 
-TEST_F(TimeEntryTest, AcceptedTimesEnterTheWorkingState) {
-  struct Row {
-    const char* hour;
-    const char* minute;
-    std::string scheduled;
-  } rows[] = {{"00", "00", "00\xA3\xBA" "00"},
-              {"23", "59", "23\xA3\xBA" "59"},
-              {"08", "09", "08\xA3\xBA" "09"},
-              {"09", "05", "\x30\x39\xA3\xBA\x30\x35"}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(row.hour) + "/" + row.minute);
-    platform::Runtime::Get().ResetForTesting();
-    RuntimeFixture::SetUp();
-    Enter(row.hour, row.minute);
-    scheduler::OnConfirmClicked();
-    EXPECT_TRUE(dialogTexts.empty());
-    const Snapshot expected{row.hour, row.minute, row.scheduled, Gbk("工作中"), Gbk("Quellor - 工作中"),
-                            0x00FF8800, 500, 0, 0, 0, 1, 1, 1};
-    EXPECT_EQ(Take(), expected);
-  }
-  // The clock label at 09:05 holds exactly the scheduled text.
-  clock.Set(9, 5, 0);
+struct AcceptedTime {
+  const char* hour;
+  const char* minute;
+  std::string scheduled;
+};
+void PrintTo(const AcceptedTime& t, std::ostream* out) { *out << t.hour << ":" << t.minute; }
+
+class AcceptedTimeTest : public TimeEntryTest, public ::testing::WithParamInterface<AcceptedTime> {};
+
+TEST_P(AcceptedTimeTest, EntersTheWorkingState) {
+  const AcceptedTime& row = GetParam();
+  Enter(row.hour, row.minute);
+  scheduler::OnConfirmClicked();
+  EXPECT_TRUE(dialogTexts.empty());
+  const Snapshot expected{row.hour, row.minute, row.scheduled, Gbk("工作中"), Gbk("Quellor - 工作中"),
+                          0x00FF8800, 500, 0, 0, 0, 1, 1, 1};
+  EXPECT_EQ(Take(), expected);
+  // The clock label at that minute holds exactly the scheduled text.
+  clock.Set(std::atoi(row.hour), std::atoi(row.minute), 0);
   Pump(150);
   EXPECT_EQ(TextOf(系统设定时间, kCaption), TextOf(Quellor时间, kCaption));
 }
+
+INSTANTIATE_TEST_SUITE_P(TimeEntry, AcceptedTimeTest,
+                         ::testing::Values(AcceptedTime{"00", "00", "00\xA3\xBA" "00"},
+                                           AcceptedTime{"23", "59", "23\xA3\xBA" "59"},
+                                           AcceptedTime{"08", "09", "08\xA3\xBA" "09"},
+                                           AcceptedTime{"09", "05", "\x30\x39\xA3\xBA\x30\x35"}));
 
 TEST_F(TimeEntryTest, TheFirstCheckTickComesAPeriodAfterTheConfirmation) {
   QElapsedTimer sinceConfirm;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <gmock/gmock.h>
 
 #include "forms/constant_pool.h"
@@ -51,17 +52,24 @@ void RaiseTrayEvent(TrayIconEvent event, std::initializer_list<int32_t> args = {
                               args);
 }
 
-class WindowButtonsTest : public RuntimeFixture {
+QAction* ActionNamed(QMenu& menu, const char* utf8) {
+  for (QAction* a : menu.actions())
+    if (a->text() == QString::fromUtf8(utf8)) return a;
+  ADD_FAILURE() << "no item " << utf8;
+  return nullptr;
+}
+void ClickItem(QMenu& menu, QAction* action, Qt::MouseButton button) {
+  const QPoint at = menu.actionGeometry(action).center();
+  QTest::mouseMove(menu.windowHandle(), at);
+  QTest::mouseClick(menu.windowHandle(), button, {}, at);
+}
+
+class WindowButtonsTest : public PowerFixture {
  protected:
   void SetUp() override {
-    RuntimeFixture::SetUp();
-    power = &platform::InstallRecordingServices();
+    PowerFixture::SetUp();
     QApplication::setActiveWindow(Window());
     Pump(20);
-  }
-  void TearDown() override {
-    platform::SetShutdownServices(nullptr);
-    RuntimeFixture::TearDown();
   }
 
   QWidget* Window() const { return Main().Window().Widget(); }
@@ -122,55 +130,47 @@ class WindowButtonsTest : public RuntimeFixture {
     };
   }
 
-  static QAction* ActionNamed(QMenu& menu, const char* utf8) {
-    for (QAction* a : menu.actions())
-      if (a->text() == QString::fromUtf8(utf8)) return a;
-    ADD_FAILURE() << "no item " << utf8;
-    return nullptr;
-  }
-  static void ClickItem(QMenu& menu, QAction* action, Qt::MouseButton button) {
-    const QPoint at = menu.actionGeometry(action).center();
-    QTest::mouseMove(menu.windowHandle(), at);
-    QTest::mouseClick(menu.windowHandle(), button, {}, at);
-  }
-
-  platform::RecordingServices* power = nullptr;
   std::vector<std::pair<uint32_t, int32_t>> menuEvents;
 };
 
-TEST_F(WindowButtonsTest, DisplayStatesAndTheFirstShowingAfterTheLoad) {
-  using enum Step;
-  using enum Display;
-  struct Case {
-    const char* name;
-    std::vector<std::pair<Step, Display>> steps;
-  } cases[] = {
-      {"never minimised: every return shows it", {{Hide, Hidden}, {Icon, Shown}, {Hide, Hidden}, {Open, Shown}}},
-      {"icon and menu never hide a shown window", {{Icon, Shown}, {Open, Shown}, {Icon, Shown}}},
-      {"minimised, restored: the first return from the tray is minimised, the next one not",
-       {{Minimise, Minimised}, {Restore, Shown}, {Hide, Hidden}, {Icon, Minimised}, {Restore, Shown},
-        {Hide, Hidden}, {Open, Shown}}},
-      {"minimised, restored: the first showing minimises the shown window",
-       {{Minimise, Minimised}, {Restore, Shown}, {Open, Minimised}, {Restore, Shown}, {Icon, Shown}}},
-      {"showing does not restore a minimised window",
-       {{Minimise, Minimised}, {Icon, Minimised}, {Open, Minimised}, {Restore, Shown}, {Hide, Hidden},
-        {Icon, Shown}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    Schedule();
-    const QPoint home = Window()->pos();
-    for (size_t i = 0; i < c.steps.size(); ++i) {
-      const auto [step, expected] = c.steps[i];
-      Do(step);
-      EXPECT_EQ(Name(Now()), Name(expected)) << "after step " << i + 1 << ", " << Name(step);
-      // Where it was; the activation is checked on a real X desktop (tests/e2e/test_tray.py).
-      if (Now() == Shown) EXPECT_EQ(Window()->pos(), home) << "after step " << i + 1;
+struct DisplayCase {
+  const char* name;
+  std::vector<std::pair<Step, Display>> steps;
+};
+void PrintTo(const DisplayCase& c, std::ostream* out) { *out << c.name; }
+
+class DisplayStatesTest : public WindowButtonsTest, public ::testing::WithParamInterface<DisplayCase> {};
+
+TEST_P(DisplayStatesTest, AndTheFirstShowingAfterTheLoad) {
+  const DisplayCase& c = GetParam();
+  Schedule();
+  const QPoint home = Window()->pos();
+  for (size_t i = 0; i < c.steps.size(); ++i) {
+    const auto [step, expected] = c.steps[i];
+    Do(step);
+    EXPECT_EQ(Name(Now()), Name(expected)) << "after step " << i + 1 << ", " << Name(step);
+    // Where it was; the activation is checked on a real X desktop (tests/e2e/test_tray.py).
+    if (Now() == Display::Shown) {
+      EXPECT_EQ(Window()->pos(), home) << "after step " << i + 1;
     }
   }
 }
+
+using enum Step;
+using enum Display;
+INSTANTIATE_TEST_SUITE_P(
+    WindowButtons, DisplayStatesTest,
+    ::testing::Values(
+        DisplayCase{"never minimised: every return shows it", {{Hide, Hidden}, {Icon, Shown}, {Hide, Hidden}, {Open, Shown}}},
+        DisplayCase{"icon and menu never hide a shown window", {{Icon, Shown}, {Open, Shown}, {Icon, Shown}}},
+        DisplayCase{"minimised, restored: the first return from the tray is minimised, the next one not",
+                    {{Minimise, Minimised}, {Restore, Shown}, {Hide, Hidden}, {Icon, Minimised}, {Restore, Shown},
+                     {Hide, Hidden}, {Open, Shown}}},
+        DisplayCase{"minimised, restored: the first showing minimises the shown window",
+                    {{Minimise, Minimised}, {Restore, Shown}, {Open, Minimised}, {Restore, Shown}, {Icon, Shown}}},
+        DisplayCase{"showing does not restore a minimised window",
+                    {{Minimise, Minimised}, {Icon, Minimised}, {Open, Minimised}, {Restore, Shown}, {Hide, Hidden},
+                     {Icon, Shown}}}));
 
 TEST_F(WindowButtonsTest, MinimiseStoresPositionTwoAndLeavesTheScheduleAlone) {
   Schedule();
@@ -268,7 +268,9 @@ TEST_F(WindowButtonsTest, ClockTicksWhileHiddenMinimisedOrUnderThePopup) {
   EXPECT_EQ(underPopup, "10\xA3\xBA" "13") << "popup open";
 }
 
-TEST_F(WindowButtonsTest, PopupHoldsTheSubItemsWithTheirCommandIdsRightAlignedAtTheCursor) {
+class PopupPerDisplayTest : public WindowButtonsTest, public ::testing::WithParamInterface<Display> {};
+
+TEST_P(PopupPerDisplayTest, HoldsTheSubItemsWithTheirCommandIdsRightAlignedAtTheCursor) {
   struct Item {
     QString text;
     bool separator, enabled;
@@ -277,10 +279,8 @@ TEST_F(WindowButtonsTest, PopupHoldsTheSubItemsWithTheirCommandIdsRightAlignedAt
   };
   const std::vector<Item> expected = {
       {QString::fromUtf8("打开主界面"), false, true, 20001}, {"", true, true, 20002}, {QString::fromUtf8("退出程序"), false, true, 20003}};
-  for (Display before : {Display::Shown, Display::Minimised, Display::Hidden}) {
-    SCOPED_TRACE(Name(before));
-    TearDown();
-    SetUp();
+  const Display before = GetParam();
+  {
     Schedule();
     if (before == Display::Minimised) Do(Step::Minimise);
     if (before == Display::Hidden) Do(Step::Hide);
@@ -302,6 +302,9 @@ TEST_F(WindowButtonsTest, PopupHoldsTheSubItemsWithTheirCommandIdsRightAlignedAt
     EXPECT_EQ(Name(Now()), Name(before)) << "the popup changed the window";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowButtons, PopupPerDisplayTest, ::testing::Values(Shown, Minimised, Hidden),
+                         [](const ::testing::TestParamInfo<Display>& info) { return std::string(Name(info.param)); });
 
 TEST_F(WindowButtonsTest, PopupIsDrawnInTheMenuDrawersColours) {
   QImage shot;
@@ -331,32 +334,37 @@ TEST_F(WindowButtonsTest, PopupIsDrawnInTheMenuDrawersColours) {
   for (const auto& p : probes) EXPECT_EQ(shot.pixelColor(p.at).name(), p.colour.name()) << p.what;
 }
 
-TEST_F(WindowButtonsTest, AChoiceRaisesTheItemsEventAfterThePopupHasClosed) {
-  struct Case {
-    const char* how;
-    std::function<void(QMenu&)> choose;
-  } cases[] = {
-      {"left click", [](QMenu& m) { ClickItem(m, ActionNamed(m, "打开主界面"), Qt::LeftButton); }},
-      {"keyboard", [](QMenu& m) {
-         QTest::keyClick(m.windowHandle(), Qt::Key_Down);
-         QTest::keyClick(m.windowHandle(), Qt::Key_Return);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    Schedule();
-    Do(Step::Hide);
-    WatchMenuEvents();
-    WithPopup(c.choose);
-    EXPECT_TRUE(menuEvents.empty()) << "raised while the popup was open or before the call returned";
-    EXPECT_EQ(Now(), Display::Hidden);
-    Pump(20);
-    EXPECT_EQ(menuEvents, (std::vector<std::pair<uint32_t, int32_t>>{{OpenMainWindowItem.value, 0}}));
-    EXPECT_EQ(Name(Now()), Name(Display::Shown));
-    TearDown();
-    SetUp();
-  }
+struct ChoiceCase {
+  const char* how;
+  std::function<void(QMenu&)> choose;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.how; }
+
+class ChoiceTest : public WindowButtonsTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChoiceTest, RaisesTheItemsEventAfterThePopupHasClosed) {
+  Schedule();
+  Do(Step::Hide);
+  WatchMenuEvents();
+  WithPopup(GetParam().choose);
+  EXPECT_TRUE(menuEvents.empty()) << "raised while the popup was open or before the call returned";
+  EXPECT_EQ(Now(), Display::Hidden);
+  Pump(20);
+  EXPECT_EQ(menuEvents, (std::vector<std::pair<uint32_t, int32_t>>{{OpenMainWindowItem.value, 0}}));
+  EXPECT_EQ(Name(Now()), Name(Display::Shown));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowButtons, ChoiceTest,
+                         ::testing::Values(ChoiceCase{"left click",
+                                                      [](QMenu& m) {
+                                                        ClickItem(
+                                                            m, ActionNamed(m, "打开主界面"),
+                                                            Qt::LeftButton);
+                                                      }},
+                                           ChoiceCase{"keyboard", [](QMenu& m) {
+                                                        QTest::keyClick(m.windowHandle(), Qt::Key_Down);
+                                                        QTest::keyClick(m.windowHandle(), Qt::Key_Return);
+                                                      }}));
 
 TEST_F(WindowButtonsTest, RightButtonAndDismissingChooseNothing) {
   struct Case {

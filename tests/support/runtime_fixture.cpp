@@ -1,6 +1,5 @@
 #include "tests/support/runtime_fixture.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -28,6 +27,7 @@ void RuntimeFixture::SetUp() {
 }
 
 void RuntimeFixture::TearDown() {
+  dialogAnswerer.reset();  // its handler refers to this fixture
   platform::Runtime::Get().ResetForTesting();
   platform::SetClockForTesting({});
   platform::SetFatalBoxForTesting({});
@@ -91,17 +91,15 @@ void RuntimeFixture::Click(RecordId unit) {
 }
 
 void RuntimeFixture::AnswerDialogs() {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answered = QPointer<QWidget>()]() mutable {
-    platform::Runtime& rt = platform::Runtime::Get();
-    if (rt.header == nullptr) return timer->deleteLater();  // the test is over
-    platform::LoadedWindow* dialog = rt.FindLoaded(forms::MessageDialog);
+  dialogAnswerer = std::make_unique<QTimer>();
+  QObject::connect(dialogAnswerer.get(), &QTimer::timeout, [this, answered = QPointer<QWidget>()]() mutable {
+    platform::LoadedWindow* dialog = platform::Runtime::Get().FindLoaded(forms::MessageDialog);
     if (dialog == nullptr || dialog->Window().Widget() == answered) return;
     answered = dialog->Window().Widget();
     dialogTexts.push_back(TextOf(forms::MessageDialog, forms::message_dialog::标签1, 8));
     scheduler::OnDialogConfirmClicked();
   });
-  timer->start(5);
+  dialogAnswerer->start(5);
 }
 
 std::string Gbk(const char* utf8) { return platform::Utf8ToGbkStrict(utf8); }

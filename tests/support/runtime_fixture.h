@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ class RuntimeFixture : public ::testing::Test {
   FakeClock clock;
   std::vector<std::string> fatalBoxes;
   std::vector<std::string> dialogTexts;
+
+ private:
+  std::unique_ptr<QTimer> dialogAnswerer;  // while AnswerDialogs() holds; stopped by TearDown
 };
 
 // With the recording power layer in place of logind.
