@@ -1,6 +1,6 @@
 #include "platform/loaded_window.h"
 
-#include "platform/unit_factory.h"
+#include "platform/unit_types.h"
 #include "platform/units/menu_item.h"
 #include "platform/units/window.h"
 

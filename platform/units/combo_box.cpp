@@ -27,7 +27,7 @@ static_assert(IndexesAscend(kComboBoxProperties, static_cast<int32_t>(ComboBoxPr
 static_assert(kComboBoxProperties[std::size(kComboBoxProperties) - 1].index ==
               static_cast<int32_t>(ComboBoxProperty::ItemValues));
 static constexpr int32_t kComboBoxEvents[] = {0};
-extern const UnitTypeInfo kComboBoxType{DataTypeCode::ComboBox, "ComboBox", kComboBoxProperties, kComboBoxEvents};
+extern const UnitTypeSpec kComboBoxType{kComboBoxProperties, kComboBoxEvents, MakeUnit<ComboBoxUnit>};
 
 namespace {
 // Each list item as high as the font needs plus the stored extra spacing.

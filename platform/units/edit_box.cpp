@@ -32,7 +32,7 @@ static constexpr PropertySpec kEditBoxProperties[] = {
 static_assert(IndexesAscend(kEditBoxProperties, static_cast<int32_t>(EditBoxProperty::Content)));
 static_assert(std::size(kEditBoxProperties) == static_cast<size_t>(EditBoxProperty::SelectionLength) - 7);
 static constexpr int32_t kEditBoxEvents[] = {0};
-extern const UnitTypeInfo kEditBoxType{DataTypeCode::EditBox, "EditBox", kEditBoxProperties, kEditBoxEvents};
+extern const UnitTypeSpec kEditBoxType{kEditBoxProperties, kEditBoxEvents, MakeUnit<EditBoxUnit>};
 
 namespace {
 

@@ -25,7 +25,7 @@ static constexpr PropertySpec kLabelProperties[] = {
 static_assert(IndexesAscend(kLabelProperties, static_cast<int32_t>(LabelProperty::Caption)));
 static_assert(kLabelProperties[std::size(kLabelProperties) - 1].index ==
               static_cast<int32_t>(LabelProperty::VerticalAlignment));
-extern const UnitTypeInfo kLabelType{DataTypeCode::Label, "Label", kLabelProperties, {}};
+extern const UnitTypeSpec kLabelType{kLabelProperties, {}, MakeUnit<LabelUnit>};
 
 namespace {
 struct WrappedLine {

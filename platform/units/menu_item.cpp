@@ -11,7 +11,7 @@ static constexpr PropertySpec kMenuProperties[] = {
 static_assert(IndexesAscend(kMenuProperties, static_cast<int32_t>(MenuItemProperty::Caption)));
 static_assert(std::size(kMenuProperties) == static_cast<size_t>(MenuItemProperty::Visible) + 1);
 static constexpr int32_t kMenuEvents[] = {0};
-extern const UnitTypeInfo kMenuType{DataTypeCode::Menu, "menu", kMenuProperties, kMenuEvents};
+extern const UnitTypeSpec kMenuType{kMenuProperties, kMenuEvents, MakeUnit<MenuItemUnit>};
 
 void MenuItemUnit::Create() {
   caption_ = DesignBytes(static_cast<int32_t>(MenuItemProperty::Caption));

@@ -17,7 +17,7 @@ static constexpr PropertySpec kPicBoxProperties[] = {
 };
 static_assert(IndexesAscend(kPicBoxProperties, static_cast<int32_t>(PicBoxProperty::Border)));
 static_assert(std::size(kPicBoxProperties) == static_cast<size_t>(PicBoxProperty::Text14) - 7);
-extern const UnitTypeInfo kPicBoxType{DataTypeCode::PicBox, "PicBox", kPicBoxProperties, {}};
+extern const UnitTypeSpec kPicBoxType{kPicBoxProperties, {}, MakeUnit<PicBoxUnit>};
 
 namespace {
 namespace border {

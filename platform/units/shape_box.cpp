@@ -14,7 +14,7 @@ static constexpr PropertySpec kShapeBoxProperties[] = {
 };
 static_assert(IndexesAscend(kShapeBoxProperties, static_cast<int32_t>(ShapeBoxProperty::BackColour)));
 static_assert(std::size(kShapeBoxProperties) == static_cast<size_t>(ShapeBoxProperty::FillColour) - 7);
-extern const UnitTypeInfo kShapeBoxType{DataTypeCode::ShapeBox, "ShapeBox", kShapeBoxProperties, {}};
+extern const UnitTypeSpec kShapeBoxType{kShapeBoxProperties, {}, MakeUnit<ShapeBoxUnit>};
 
 namespace {
 // Draws its outline inside its own rectangle; a press goes on to the window for a drag.

@@ -30,7 +30,7 @@ static constexpr PropertySpec kSuperBtnProperties[] = {
 static_assert(IndexesAscend(kSuperBtnProperties, static_cast<int32_t>(SuperBtnProperty::BtnStyle)));
 static_assert(std::size(kSuperBtnProperties) == static_cast<size_t>(SuperBtnProperty::DefaultStyle) - 7);
 static constexpr int32_t kSuperBtnEvents[] = {0};
-extern const UnitTypeInfo kSuperBtnType{DataTypeCode::SuperBtn, "SuperBtn", kSuperBtnProperties, kSuperBtnEvents};
+extern const UnitTypeSpec kSuperBtnType{kSuperBtnProperties, kSuperBtnEvents, MakeUnit<SuperBtnUnit>};
 
 // Flat colours and pictures for three looks; the content shifts by a pixel while pressed.
 class SuperButton : public QAbstractButton {

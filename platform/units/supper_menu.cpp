@@ -32,7 +32,7 @@ static constexpr PropertySpec kSupperMenuProperties[] = {
 static_assert(IndexesAscend(kSupperMenuProperties, static_cast<int32_t>(SupperMenuProperty::Style)));
 static_assert(kSupperMenuProperties[std::size(kSupperMenuProperties) - 1].index ==
               static_cast<int32_t>(SupperMenuProperty::Font));
-extern const UnitTypeInfo kSupperMenuType{DataTypeCode::SupperMenu, "SupperMenu", kSupperMenuProperties, {}};
+extern const UnitTypeSpec kSupperMenuType{kSupperMenuProperties, {}, MakeUnit<SupperMenuUnit>};
 
 namespace {
 

@@ -5,7 +5,7 @@ namespace quellor::platform {
 static constexpr PropertySpec kTimerProperties[] = {{8, ValueKind::Integer, "interval"}};
 static_assert(IndexesAscend(kTimerProperties, static_cast<int32_t>(TimerProperty::Interval)));
 static constexpr int32_t kTimerEvents[] = {0};
-extern const UnitTypeInfo kTimerType{DataTypeCode::Timer, "Timer", kTimerProperties, kTimerEvents};
+extern const UnitTypeSpec kTimerType{kTimerProperties, kTimerEvents, MakeUnit<TimerUnit>};
 
 void TimerUnit::Create() {
   timer_.setTimerType(Qt::PreciseTimer);

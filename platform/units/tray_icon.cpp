@@ -31,7 +31,7 @@ static constexpr PropertySpec kTrayIconProperties[] = {
 static_assert(IndexesAscend(kTrayIconProperties, static_cast<int32_t>(TrayIconProperty::Icon)));
 static_assert(std::size(kTrayIconProperties) == static_cast<size_t>(TrayIconProperty::Shown) - 7);
 static constexpr int32_t kTrayIconEvents[] = {0, 1, 2, 3};
-extern const UnitTypeInfo kTrayIconType{DataTypeCode::TrayIcon, "TrayIcon", kTrayIconProperties, kTrayIconEvents};
+extern const UnitTypeSpec kTrayIconType{kTrayIconProperties, kTrayIconEvents, MakeUnit<TrayIconUnit>};
 
 namespace {
 

@@ -49,7 +49,7 @@ static constexpr PropertySpec kWindowProperties[] = {
 static_assert(IndexesAscend(kWindowProperties, static_cast<int32_t>(WindowProperty::Title)));
 static_assert(std::size(kWindowProperties) == static_cast<size_t>(WindowProperty::ClassName) - 7);
 static constexpr int32_t kWindowEvents[] = {0, 1, 2};
-extern const UnitTypeInfo kWindowType{DataTypeCode::Window, "window", kWindowProperties, kWindowEvents};
+extern const UnitTypeSpec kWindowType{kWindowProperties, kWindowEvents, MakeUnit<WindowUnit>};
 
 namespace {
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
