@@ -54,7 +54,7 @@ RecordTemplate NotificationIcon() {
   return r;
 }
 
-RecordTemplate MenuDrawer() {
+RecordTemplate SupperMenuRecord() {
   RecordTemplate r = Record(超级菜单1, "超级菜单1", SupperMenu, {128, 8, 24, 24}, Shown::No, Enabled::Yes, TabStop::No, 0);
   using M = SupperMenuProperty;
   SetInt(r, P(M::Style), 0);
@@ -142,7 +142,7 @@ WindowTemplate MainWindowTemplate() {
   r.push_back(OwnRecord());
   r.push_back(ActionList());
   r.push_back(NotificationIcon());
-  r.push_back(MenuDrawer());
+  r.push_back(SupperMenuRecord());
   r.push_back(MenuRecord(TrayMenu, 0, "menu", true));
   RecordTemplate open = MenuRecord(OpenMainWindowItem, 1, "打开主界面", false);
   Bind(open, 0, HandlerSlot::OnOpenMainWindowChosen);

@@ -93,7 +93,7 @@ void DeliverMenuCommand(RecordId window, int32_t commandId) {
   items[static_cast<size_t>(position)]->RaiseEvent(0);
 }
 
-SupperMenuUnit* MenuDrawerOf(const LoadedWindow& window) {
+SupperMenuUnit* SupperMenuOf(const LoadedWindow& window) {
   for (const RecordTemplate& r : window.Form().records)
     if (r.type == DataTypeCode::SupperMenu) return static_cast<SupperMenuUnit*>(window.Find(r.id));
   return nullptr;
@@ -131,7 +131,7 @@ void PopupTrayMenu(const UnitArgument& window, const UnitArgument& menu) {
   // and its style belong to this call, whatever happens to the window while it is open.
   std::unique_ptr<QStyle> style;
   QFont font = QApplication::font();
-  if (const SupperMenuUnit* drawer = MenuDrawerOf(*loaded)) {
+  if (const SupperMenuUnit* drawer = SupperMenuOf(*loaded)) {
     style = drawer->CreateMenuStyle();
     font = drawer->ItemFont();
   }

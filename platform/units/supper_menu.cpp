@@ -42,9 +42,9 @@ struct MenuLook {
 };
 
 // Light, flat items: a narrow side bar for the check marks, the highlighted item framed.
-class MenuDrawerStyle : public QProxyStyle {
+class SupperMenuStyle : public QProxyStyle {
  public:
-  explicit MenuDrawerStyle(const MenuLook& look) : QProxyStyle(QStyleFactory::create("Fusion")), look_(look) {}
+  explicit SupperMenuStyle(const MenuLook& look) : QProxyStyle(QStyleFactory::create("Fusion")), look_(look) {}
 
   static constexpr int kSideBar = 24;      // check column
   static constexpr int kTextGap = 10;      // side bar to caption
@@ -201,7 +201,7 @@ std::unique_ptr<QStyle> SupperMenuUnit::CreateMenuStyle() const {
   look.check = colour(P::CheckColour, look.text);
   look.border = colour(P::BorderColour, Qt::gray);
   look.separator = colour(P::SeparatorColour, Qt::lightGray);
-  return std::make_unique<MenuDrawerStyle>(look);
+  return std::make_unique<SupperMenuStyle>(look);
 }
 
 }  // namespace quellor::platform
