@@ -13,8 +13,14 @@ std::string FormDataError::Describe() const {
   std::ostringstream out;
   out << what << std::hex;
   if (window) out << " (window 0x" << window;
-  if (record) out << (window ? ", " : " (") << "record 0x" << record;
-  if (property) out << ((window || record) ? ", " : " (") << "property " << std::dec << *property;
+  if (record) out << (window ? ", " : " (") << (typeName ? typeName : "") << (typeName ? " " : "") << "record 0x" << record;
+  if (property) {
+    out << ((window || record) ? ", " : " (") << "property ";
+    if (propertyName)
+      out << propertyName;
+    else
+      out << std::dec << *property;
+  }
   if (window || record || property) out << ")";
   return out.str();
 }
@@ -23,6 +29,9 @@ namespace {
 constexpr char kMagic[4] = {'Q', 'F', 'D', '1'};
 constexpr uint32_t kVisible = 1, kDisabled = 2, kTabStop = 4;
 constexpr uint32_t kItalic = 1, kUnderline = 2, kStrikeOut = 4;
+// The fewest bytes a window (id, second id, record count) and a record (its fixed fields, an
+// empty name, no bindings and no properties) take.
+constexpr size_t kMinWindowSize = 12, kMinRecordSize = 52;
 
 class Writer {
  public:
@@ -98,12 +107,13 @@ class Reader {
   bool ok_ = true;
 };
 
-bool ReadValue(Reader& r, ValueKind kind, StoredValue& v) {
+// A value of a known kind; running out of bytes shows in the reader.
+void ReadValue(Reader& r, ValueKind kind, StoredValue& v) {
   v.kind = kind;
   switch (kind) {
-    case ValueKind::Integer: v.integer = r.I32(); return true;
+    case ValueKind::Integer: v.integer = r.I32(); break;
     case ValueKind::Text:
-    case ValueKind::Bytes: v.bytes = r.Str(); return true;
+    case ValueKind::Bytes: v.bytes = r.Str(); break;
     case ValueKind::Font: {
       v.font.height = r.I32();
       v.font.weight = r.I32();
@@ -113,21 +123,32 @@ bool ReadValue(Reader& r, ValueKind kind, StoredValue& v) {
       v.font.underline = style & kUnderline;
       v.font.strikeOut = style & kStrikeOut;
       v.font.face = r.Str();
-      return true;
+      break;
     }
     case ValueKind::TextList: {
       uint32_t n = r.Count(4);
       for (uint32_t i = 0; i < n && r.ok(); ++i) v.list.push_back(r.Str());
-      return true;
+      break;
     }
   }
-  return false;
+}
+
+// Every fault goes through here: it names the window, the record with its type, and the
+// property by its name where the type has one.
+FormDataError Fault(std::string what, uint32_t window = 0, const RecordTemplate* record = nullptr,
+                    std::optional<int32_t> property = std::nullopt) {
+  FormDataError e{std::move(what), window, record ? record->id.value : 0, property};
+  const UnitTypeInfo* type = record ? FindUnitType(record->type) : nullptr;
+  if (type == nullptr) return e;
+  e.typeName = type->name;
+  if (const PropertySpec* spec = property ? FindPropertySpec(*type, *property) : nullptr) e.propertyName = spec->name;
+  return e;
 }
 
 std::optional<FormDataError> CheckRecord(const WindowTemplate& window, const RecordTemplate& rec, size_t position,
                                          const FormDataLimits& limits, std::set<uint32_t>& seenIds) {
   auto error = [&](std::string what, std::optional<int32_t> property = std::nullopt) {
-    return FormDataError{std::move(what), window.windowId.value, rec.id.value, property};
+    return Fault(std::move(what), window.windowId.value, &rec, property);
   };
   const UnitTypeInfo* type = FindUnitType(rec.type);
   if (type == nullptr) return error("unknown unit type");
@@ -162,14 +183,11 @@ std::string WriteFormData(const std::vector<WindowTemplate>& windows) {
   for (const WindowTemplate& win : windows) {
     w.U32(win.windowId.value);
     w.U32(win.secondId);
-    w.Str(win.text1);
-    w.Str(win.text2);
     w.U32(static_cast<uint32_t>(win.records.size()));
     for (const RecordTemplate& rec : win.records) {
       w.U32(rec.id.value);
       w.U32(static_cast<uint32_t>(rec.type));
       w.Str(rec.name);
-      w.Str(rec.comment);
       w.I32(rec.left);
       w.I32(rec.top);
       w.I32(rec.width);
@@ -198,31 +216,27 @@ std::variant<std::vector<WindowTemplate>, FormDataError> ReadFormData(std::span<
                                                                       const FormDataLimits& limits) {
   Reader r(bytes);
   std::vector<WindowTemplate> windows;
-  auto truncated = [&](uint32_t window, uint32_t record) { return FormDataError{"truncated", window, record, {}}; };
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
-    return FormDataError{"not form data"};
+    return Fault("not form data");
   r.U32();  // the magic, checked above
   std::set<uint32_t> seenIds;
-  const uint32_t windowCount = r.Count(20);
+  const uint32_t windowCount = r.Count(kMinWindowSize);
   for (uint32_t w = 0; w < windowCount; ++w) {
     WindowTemplate win;
     win.windowId = RecordId{r.U32()};
     win.secondId = r.U32();
-    win.text1 = r.Str();
-    win.text2 = r.Str();
-    const uint32_t recordCount = r.Count(56);
-    if (!r.ok()) return truncated(win.windowId.value, 0);
-    if (win.windowId.Kind() != record_kind::kWindow) return FormDataError{"window id of another kind", win.windowId.value};
-    if (win.windowId.Serial() > limits.highestSerial)
-      return FormDataError{"record serial above the highest serial", win.windowId.value};
-    if (!seenIds.insert(win.windowId.value).second) return FormDataError{"duplicate record id", win.windowId.value};
-    if (recordCount == 0) return FormDataError{"window without its own record", win.windowId.value};
+    const uint32_t recordCount = r.Count(kMinRecordSize);
+    const uint32_t windowId = win.windowId.value;
+    if (!r.ok()) return Fault("truncated", windowId);
+    if (win.windowId.Kind() != record_kind::kWindow) return Fault("window id of another kind", windowId);
+    if (win.windowId.Serial() > limits.highestSerial) return Fault("record serial above the highest serial", windowId);
+    if (!seenIds.insert(windowId).second) return Fault("duplicate record id", windowId);
+    if (recordCount == 0) return Fault("window without its own record", windowId);
     for (uint32_t k = 0; k < recordCount; ++k) {
       RecordTemplate rec;
       rec.id = RecordId{r.U32()};
       rec.type = static_cast<DataTypeCode>(r.U32());
       rec.name = r.Str();
-      rec.comment = r.Str();
       rec.left = r.I32();
       rec.top = r.I32();
       rec.width = r.I32();
@@ -247,13 +261,11 @@ std::variant<std::vector<WindowTemplate>, FormDataError> ReadFormData(std::span<
         const auto kind = static_cast<ValueKind>(r.U32());
         StoredValue value;
         if (!r.ok()) break;
-        if (kind < ValueKind::Integer || kind > ValueKind::TextList)
-          return FormDataError{"unknown value kind", win.windowId.value, rec.id.value, index};
+        if (kind < ValueKind::Integer || kind > ValueKind::TextList) return Fault("unknown value kind", windowId, &rec, index);
         ReadValue(r, kind, value);
-        if (!rec.properties.emplace(index, std::move(value)).second)
-          return FormDataError{"property stored twice", win.windowId.value, rec.id.value, index};
+        if (!rec.properties.emplace(index, std::move(value)).second) return Fault("property stored twice", windowId, &rec, index);
       }
-      if (!r.ok()) return truncated(win.windowId.value, rec.id.value);
+      if (!r.ok()) return Fault("truncated", windowId, &rec);
       if (auto err = CheckRecord(win, rec, k, limits, seenIds)) return *err;
       for (EventBinding& b : rec.events)
         if (b.handlerOffset != -1) b.handler = &limits.handlers->entries[b.handlerOffset];
@@ -261,8 +273,8 @@ std::variant<std::vector<WindowTemplate>, FormDataError> ReadFormData(std::span<
     }
     windows.push_back(std::move(win));
   }
-  if (!r.ok()) return truncated(0, 0);
-  if (!r.AtEnd()) return FormDataError{"bytes after the last window"};
+  if (!r.ok()) return Fault("truncated");
+  if (!r.AtEnd()) return Fault("bytes after the last window");
   return windows;
 }
 

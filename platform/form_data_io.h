@@ -1,8 +1,8 @@
 // The form data's byte layout: written by the forms, read once by the runtime.
 //
 //   form data := "QFD1" u32:windows window*
-//   window    := u32:id u32:secondId str str u32:records record*
-//   record    := u32:id u32:type str:name str:comment i32:left i32:top i32:width i32:height
+//   window    := u32:id u32:secondId u32:records record*
+//   record    := u32:id u32:type str:name i32:left i32:top i32:width i32:height
 //                u32:flags(1 visible, 2 disabled, 4 tab stop) i32:tabOrder i32:cursor i32:menuLevel
 //                u32:bindings (i32:event i32:handler)* u32:properties (i32:index u32:kind value)*
 //   value     := i32 | str | str | font | u32:n str*      (by kind)
@@ -24,12 +24,14 @@ namespace quellor::platform {
 
 struct HandlerTable;
 
-// Where reading stopped and why.
+// Where reading stopped and why: the reader's one answer to data that is wrong.
 struct FormDataError {
   std::string what;
   uint32_t window = 0;
   uint32_t record = 0;
   std::optional<int32_t> property;
+  const char* typeName = nullptr;      // the record's unit type, when it is one
+  const char* propertyName = nullptr;  // the property's, when its type has it
 
   std::string Describe() const;
 };

@@ -48,7 +48,7 @@ struct EventBinding {
 struct RecordTemplate {
   RecordId id;
   DataTypeCode type = DataTypeCode::Window;
-  std::string name, comment;  // GBK
+  std::string name;  // GBK
   int32_t left = 0, top = 0, width = 0, height = 0;
   bool visible = true, disabled = false, tabStop = false;
   int32_t tabOrder = 0;
@@ -71,7 +71,6 @@ struct RecordTemplate {
 struct WindowTemplate {
   RecordId windowId;
   uint32_t secondId = 0;
-  std::string text1, text2;
   std::vector<RecordTemplate> records;  // own record first, then units and menu items
 
   const RecordTemplate& OwnRecord() const { return records.front(); }

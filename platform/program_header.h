@@ -24,6 +24,7 @@ struct HandlerTable {
 // The runtime's event callback: a support library's unit raises its events through it.
 using EventCallback = void (*)(RecordId window, RecordId unit, int32_t event, EventArgs args);
 
+// A library with nothing to do at the start or the end leaves that notification null.
 struct SupportLibrary {
   const char* name;
   void (*notifyStart)(EventCallback callback);
@@ -32,7 +33,6 @@ struct SupportLibrary {
 
 struct ProgramHeader {
   uint32_t buildKind;        // non-zero: owner-window and first-show rules on
-  uint32_t reserved;
   uint32_t highestSerial;    // greatest 24-bit serial in the form data
   const HandlerTable* handlerBase;
   const void* constantPool;
@@ -41,8 +41,6 @@ struct ProgramHeader {
   uint32_t formDataSize;
   uint32_t libraryCount;
   const SupportLibrary* const* libraries;
-  uint32_t dllFunctionCount;
-  const void* dllFunctionTables[2];
 };
 
 }  // namespace quellor::platform

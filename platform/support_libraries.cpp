@@ -4,32 +4,24 @@
 
 #include "platform/power/shutdown_services.h"
 
-
 namespace quellor::platform {
 namespace {
-EventCallback g_coreCallback, g_osCallback, g_extendedUiCallback, g_menuDrawerCallback, g_trayIconCallback;
+// Only these two libraries' units raise events.
+EventCallback g_extendedUiCallback, g_trayIconCallback;
 
 EventCallback CallbackOf(const SupportLibrary& library) {
   if (&library == &ExtendedUiSupportLibrary) return g_extendedUiCallback;
-  if (&library == &MenuDrawerSupportLibrary) return g_menuDrawerCallback;
   if (&library == &TrayIconSupportLibrary) return g_trayIconCallback;
-  if (&library == &OsInterfaceSupportLibrary) return g_osCallback;
-  return g_coreCallback;
+  return nullptr;
 }
 }  // namespace
 
-const SupportLibrary CoreSupportLibrary{
-    "core", [](EventCallback cb) { g_coreCallback = cb; }, [] { g_coreCallback = nullptr; }};
+const SupportLibrary CoreSupportLibrary{"core", nullptr, nullptr};
 // The power layer goes with the end, so that no request can start after it.
-const SupportLibrary OsInterfaceSupportLibrary{"os interface", [](EventCallback cb) { g_osCallback = cb; },
-                                               [] {
-                                                 g_osCallback = nullptr;
-                                                 SetShutdownServices(nullptr);
-                                               }};
+const SupportLibrary OsInterfaceSupportLibrary{"os interface", nullptr, [] { SetShutdownServices(nullptr); }};
 const SupportLibrary ExtendedUiSupportLibrary{
     "extended ui", [](EventCallback cb) { g_extendedUiCallback = cb; }, [] { g_extendedUiCallback = nullptr; }};
-const SupportLibrary MenuDrawerSupportLibrary{
-    "menu drawer", [](EventCallback cb) { g_menuDrawerCallback = cb; }, [] { g_menuDrawerCallback = nullptr; }};
+const SupportLibrary MenuDrawerSupportLibrary{"menu drawer", nullptr, nullptr};
 const SupportLibrary TrayIconSupportLibrary{
     "tray icon", [](EventCallback cb) { g_trayIconCallback = cb; }, [] { g_trayIconCallback = nullptr; }};
 

@@ -19,7 +19,6 @@ constexpr uint32_t kBuildKind = 3;
 const platform::ProgramHeader& ProgramHeader() {
   static const platform::ProgramHeader header{
       kBuildKind,
-      0,
       forms::kHighestRecordSerial,
       &scheduler::kHandlerTable,
       forms::Pool().begin,
@@ -28,8 +27,6 @@ const platform::ProgramHeader& ProgramHeader() {
       static_cast<uint32_t>(forms::FormData().size()),
       static_cast<uint32_t>(std::size(kLibraries)),
       kLibraries,
-      0,
-      {nullptr, nullptr},
   };
   return header;
 }

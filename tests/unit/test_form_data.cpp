@@ -68,7 +68,6 @@ TEST(FormData, TheHeaderDescribesOurOwnPoolAndFormData) {
   ASSERT_EQ(header.libraryCount, 5u);
   EXPECT_STREQ(header.libraries[0]->name, "core");
   EXPECT_STREQ(header.libraries[4]->name, "tray icon");
-  EXPECT_EQ(header.dllFunctionCount, 0u);
 }
 
 TEST(FormData, EachHandlerSlotHoldsItsHandler) {
@@ -126,6 +125,27 @@ TEST(FormData, BrokenTemplatesAreErrorsThatSayWhere) {
   }
 }
 
+TEST(FormData, AnErrorNamesTheUnitTypeAndThePropertyWhereTheyAreKnown) {
+  struct Row {
+    void (*spoil)(WindowTemplate&);
+    const char* description;
+  } rows[] = {
+      {[](WindowTemplate& t) { t.records[8].properties[8] = StoredValue::Int(1); },
+       "property value of the wrong kind (window 0x52010001, Label record 0x1601006b, property caption)"},
+      {[](WindowTemplate& t) { t.records[14].properties[22] = StoredValue::Int(1); },
+       "property value of the wrong kind (window 0x52010001, SuperBtn record 0x16010061, property caption)"},
+      {[](WindowTemplate& t) { t.records[8].properties[99] = StoredValue::Int(1); },
+       "property index out of range (window 0x52010001, Label record 0x1601006b, property 99)"},
+      {[](WindowTemplate& t) { t.records[8].type = DataTypeCode{0x10099}; },
+       "unknown unit type (window 0x52010001, record 0x1601006b)"},
+  };
+  for (const Row& row : rows) {
+    auto read = Read(Spoilt(row.spoil));
+    ASSERT_TRUE(std::holds_alternative<FormDataError>(read)) << row.description;
+    EXPECT_EQ(std::get<FormDataError>(read).Describe(), row.description);
+  }
+}
+
 TEST(FormData, EveryTruncationIsAnErrorNeverACrash) {
   const std::string& whole = forms::FormData();
   for (size_t cut = 0; cut < whole.size(); cut += 1 + cut / 64) {
@@ -139,7 +159,7 @@ TEST(FormData, HugeCountsAreErrorsNotAllocations) {
   std::memset(bytes.data() + 4, 0xff, 4);  // the window count
   EXPECT_TRUE(std::holds_alternative<FormDataError>(Read(bytes)));
   bytes = forms::FormData();
-  std::memset(bytes.data() + 8 + 8, 0xff, 4);  // the first window's first text length
+  std::memset(bytes.data() + 8 + 8, 0xff, 4);  // the first window's record count
   EXPECT_TRUE(std::holds_alternative<FormDataError>(Read(bytes)));
 }
 
