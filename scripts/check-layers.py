@@ -52,16 +52,21 @@ def main() -> int:
 
     faults = []
     rank = {layer: i for i, layer in enumerate(LAYERS)}
+    upward = set()
     for (here, there), where in sorted(edges.items()):
         if there in TOP:
             faults.append(f"{where}: {there}/ stands above every layer")
         elif here in rank and there in rank and rank[there] > rank[here]:
             faults.append(f"{where}: {here}/ stands below {there}/")
+        else:
+            continue
+        upward.add((here, there))
 
-    # Loops among the folders, those outside the list included.
+    # Loops that the order above does not already report: among folders outside the list.
     graph = {}
     for here, there in edges:
-        graph.setdefault(here, set()).add(there)
+        if (here, there) not in upward:
+            graph.setdefault(here, set()).add(there)
 
     def reaches(start, goal):
         seen, todo = {start}, [start]
@@ -75,7 +80,7 @@ def main() -> int:
         return False
 
     for here, there in sorted(edges):
-        if reaches(there, here):
+        if (here, there) not in upward and here < there and reaches(there, here):
             faults.append(f"{edges[(here, there)]}: {here}/ and {there}/ include each other")
 
     for fault in faults:
