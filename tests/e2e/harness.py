@@ -246,7 +246,15 @@ class Xlib:
                     ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
                     ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
+    class _Image(ctypes.Structure):  # the head of XImage, up to the fields read here
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int)]
+
     IS_VIEWABLE = 2
+    Z_PIXMAP = 2
 
     def __init__(self, display: str):
         lib = Xlib._load()
@@ -285,6 +293,9 @@ class Xlib:
             lib.XFlush.argtypes = [ctypes.c_void_p]
             lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                                  ctypes.POINTER(Xlib._Attrs)]
+            lib.XGetImage.restype = ctypes.POINTER(Xlib._Image)
+            lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
             # a window vanishing between two calls must not abort the runner
             handler_t = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
             cls._handler = handler_t(lambda dpy, ev: 0)
@@ -333,6 +344,25 @@ class Xlib:
         if not self._x.XGetWindowAttributes(self._dpy, window, ctypes.byref(attrs)):
             return -1
         return attrs.map_state
+
+    def window_bytes(self, window: int) -> bytes:
+        """The window's own pixels as the server holds them (ZPixmap rows); b"" when it
+        cannot be read, e.g. while it is not viewable."""
+        attrs = Xlib._Attrs()
+        if not self._x.XGetWindowAttributes(self._dpy, window, ctypes.byref(attrs)) \
+                or attrs.map_state != self.IS_VIEWABLE:
+            return b""
+        image = self._x.XGetImage(self._dpy, window, 0, 0, attrs.width, attrs.height, 0xffffffff,
+                                  self.Z_PIXMAP)
+        if not image:
+            return b""
+        try:
+            head = image.contents
+            return ctypes.string_at(head.data, head.bytes_per_line * head.height)
+        finally:
+            # XDestroyImage is a macro; for an image from XGetImage it frees the data and the struct
+            self._x.XFree(image.contents.data)
+            self._x.XFree(image)
 
     def wait_managing(self, timeout: float):
         """Waits until the WM manages a freshly mapped probe window. openbox owns WM_S0
