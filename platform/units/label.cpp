@@ -149,15 +149,20 @@ bool LabelUnit::WriteProperty(int32_t index, const PropertyArg& value) {
   switch (static_cast<LabelProperty>(index)) {
     case LabelProperty::Caption:
       if (value.kind() != PropertyArg::Kind::Text) return false;
+      // The clock writes the same caption ten times a second: what shows no change is not drawn again.
+      if (label_->caption == value.TextView()) return true;
       label_->caption = std::string(value.TextView());
       label_->shown = FromGbk(label_->caption).replace("\r\n", "\n");
       label_->update();
       return true;
-    case LabelProperty::TextColour:
+    case LabelProperty::TextColour: {
       if (value.kind() != PropertyArg::Kind::Integer) return false;
-      label_->textColour = ToQColor(static_cast<Colour>(value.Integer()));
+      const QColor colour = ToQColor(static_cast<Colour>(value.Integer()));
+      if (colour == label_->textColour) return true;
+      label_->textColour = colour;
       label_->update();
       return true;
+    }
     default: return WidgetUnit::WriteProperty(index, value);
   }
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 
 #include "forms/constant_pool.h"
 #include "platform/loaded_window.h"
@@ -78,6 +79,42 @@ TEST_F(MainWindowTest, ClockTextAcrossTheDay) {
     clock.Set(r.h, r.m, r.s);
     Pump(150);
     EXPECT_EQ(TextOf(系统设定时间, kCaption), r.shown) << r.h << ":" << r.m << ":" << r.s;
+  }
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(MainWindowTest, LabelsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
+  using platform::WriteUnitProperty;
+  const int32_t colour = static_cast<int32_t>(LabelProperty::TextColour);
+  clock.Set(9, 5);
+  Pump(250);  // the first ticks and the first frame
+  PaintCounter clockPaints, statusPaints;
+  WidgetOf(系统设定时间)->installEventFilter(&clockPaints);
+  WidgetOf(状态)->installEventFilter(&statusPaints);
+  Pump(350);  // three more ticks, the same minute
+  EXPECT_EQ(clockPaints.paints, 0);
+  clock.Set(9, 6);
+  Pump(150);
+  EXPECT_EQ(TextOf(系统设定时间, kCaption), "09\xA3\xBA" "06");
+  EXPECT_GE(clockPaints.paints, 1);
+  struct {
+    int32_t colour;
+    bool drawn;
+  } writes[] = {{0xff8800, false}, {0x0000ff, true}, {0x0000ff, false}, {0xff8800, true}};
+  for (const auto& w : writes) {
+    statusPaints.paints = 0;
+    WriteUnitProperty(MainWindow, 状态, colour, kWholeValue, w.colour);
+    Pump(30);
+    EXPECT_EQ(statusPaints.paints > 0, w.drawn) << std::hex << w.colour;
+    EXPECT_EQ(IntOf(状态, colour), w.colour);
   }
 }
 
