@@ -29,7 +29,7 @@ struct FormDataError {
   std::string what;
   uint32_t window = 0;
   uint32_t record = 0;
-  std::optional<int32_t> property;
+  std::optional<int32_t> property{};
   const char* typeName = nullptr;      // the record's unit type, when it is one
   const char* propertyName = nullptr;  // the property's, when its type has it
 

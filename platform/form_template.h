@@ -24,9 +24,9 @@ struct FontSpec {
 struct StoredValue {
   ValueKind kind = ValueKind::Integer;
   int32_t integer = 0;
-  std::string bytes;
-  FontSpec font;
-  std::vector<std::string> list;
+  std::string bytes{};
+  FontSpec font{};
+  std::vector<std::string> list{};
 
   static StoredValue Int(int32_t v) { return {ValueKind::Integer, v}; }
   static StoredValue Text(std::string gbk) { return {ValueKind::Text, 0, std::move(gbk)}; }

@@ -101,7 +101,7 @@ void OnConfirmClicked() {
   WriteUnitProperty(MainWindow, 确认按钮, common_property::Disabled, kWholeValue, 1);
 }
 
-void OnMinuteBoxKeyUp(int32_t keyCode, int32_t modifierState) {
+void OnMinuteBoxKeyUp(int32_t keyCode, int32_t /*modifierState*/) {
   if (keyCode == kEnterKey) OnConfirmClicked();
 }
 

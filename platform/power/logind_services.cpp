@@ -127,7 +127,7 @@ bool LogindServices::GetVersionExA(OSVERSIONINFOA& info) {
 
 HANDLE LogindServices::GetCurrentProcess() { return kCurrentProcessPseudoHandle; }
 
-bool LogindServices::OpenProcessToken(HANDLE process, uint32_t desiredAccess, HANDLE& token) {
+bool LogindServices::OpenProcessToken(HANDLE /*process*/, uint32_t /*desiredAccess*/, HANDLE& token) {
   if (!Connect()) return false;
   token = nextToken_++;
   tokens_.insert(token);
@@ -146,8 +146,8 @@ bool LogindServices::LookupPrivilegeValueA(std::string_view systemName, std::str
   return true;
 }
 
-bool LogindServices::AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
-                                           const TOKEN_PRIVILEGES& newState) {
+bool LogindServices::AdjustTokenPrivileges(HANDLE token, bool /*disableAllPrivileges*/,
+                                           const TOKEN_PRIVILEGES& /*newState*/) {
   if (!tokens_.contains(token)) {
     lastError_ = ERROR_INVALID_HANDLE;
     return false;
@@ -192,7 +192,7 @@ bool LogindServices::TerminateOwnSession() {
                                                        QStringLiteral("Terminate"))));
 }
 
-bool LogindServices::ExitWindowsEx(uint32_t flags, uint32_t reason) {
+bool LogindServices::ExitWindowsEx(uint32_t flags, uint32_t /*reason*/) {
   const bool force = flags & EWX_FORCE;
   if (flags & EWX_POWEROFF) return Request(QStringLiteral("PowerOff"), force);
   if (flags & EWX_REBOOT) return Request(QStringLiteral("Reboot"), force);

@@ -143,6 +143,11 @@ void EditBoxUnit::Create() {
 }
 
 bool EditBoxUnit::WriteProperty(int32_t index, const PropertyArg& value) {
+  if (index == common_property::Disabled) {
+    if (!WidgetUnit::WriteProperty(index, value)) return false;
+    edit_->setReadOnly(value.Integer() != 0);  // a disabled box may keep the focus; it shows no caret then
+    return true;
+  }
   switch (static_cast<EditBoxProperty>(index)) {
     case EditBoxProperty::Content:
       if (value.kind() != PropertyArg::Kind::Text) return false;
@@ -163,10 +168,6 @@ bool EditBoxUnit::WriteProperty(int32_t index, const PropertyArg& value) {
       edit_->setSelection(start, length);  // leaves the caret at the selection's end, in view
       return true;
     }
-    case static_cast<EditBoxProperty>(common_property::Disabled):
-      if (!WidgetUnit::WriteProperty(index, value)) return false;
-      edit_->setReadOnly(value.Integer() != 0);  // a disabled box may keep the focus; it shows no caret then
-      return true;
     default: return WidgetUnit::WriteProperty(index, value);
   }
 }

@@ -132,7 +132,7 @@ class FormWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override {
     if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
   }
-  void mouseReleaseEvent(QMouseEvent* event) override { dragging_ = false; }
+  void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
 
   void closeEvent(QCloseEvent* event) override {
     // Any close that reaches the window (the window manager's included) unloads it.

@@ -147,7 +147,7 @@ const std::vector<Case>& Cases() {
        {3, 2},
        {{0, 0, qRgba(200, 48, 0, 255)}, {1, 1, qRgba(0, 0, 255, 0)}, {2, 0, qRgba(9, 9, 9, 128)}}},
       {"GreyPng",
-       [] { return WritePng({2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, [](int y) { return Bytes{77, 200}; }}); },
+       [] { return WritePng({2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, [](int) { return Bytes{77, 200}; }}); },
        {2, 2},
        {{0, 1, qRgba(77, 77, 77, 255)}, {1, 0, qRgba(200, 200, 200, 255)}}},
       {"GreyWithAlphaPng",
