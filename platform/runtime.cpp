@@ -15,6 +15,7 @@
 #include "platform/form_data_io.h"
 #include "platform/gbk.h"
 #include "platform/picture.h"
+#include "platform/power/logind_services.h"
 #include "platform/runtime_state.h"
 #include "platform/units/window.h"
 
@@ -223,6 +224,7 @@ int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (
   if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  SetShutdownServices(std::make_unique<LogindServices>());
   SetProgramHeader(header);
   programEntry();
   Runtime& rt = Runtime::Get();

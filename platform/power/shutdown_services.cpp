@@ -1,6 +1,7 @@
 #include "platform/power/shutdown_services.h"
 
-#include "platform/power/logind_services.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace quellor::platform {
 
@@ -13,7 +14,13 @@ std::unique_ptr<ShutdownServices>& Instance() {
 
 ShutdownServices& CurrentShutdownServices() {
   auto& instance = Instance();
-  if (!instance) instance = std::make_unique<LogindServices>();
+  if (!instance) {
+    // Never a silent default: a test that forgot its fake would otherwise power the machine off.
+    std::fputs("quellor: the shut-down command was used with no shutdown services installed; nothing was "
+               "sent (the application installs logind's, a test InstallRecordingServices())\n",
+               stderr);
+    std::abort();
+  }
   return *instance;
 }
 

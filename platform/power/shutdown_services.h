@@ -82,10 +82,11 @@ class ShutdownServices {
   virtual bool CloseHandle(HANDLE handle) = 0;
 };
 
-// The process-wide instance. Use it from the GUI thread only; the default (logind) is
-// created on first use.
+// The process-wide instance. Use it from the GUI thread only. There is no default: the
+// application installs logind's (RunApplication), a test its fake; using it with none
+// installed ends the process with a message before anything is sent.
 ShutdownServices& CurrentShutdownServices();
-// Replaces the instance; nullptr brings back the default on next use.
+// Replaces the instance; nullptr leaves none.
 void SetShutdownServices(std::unique_ptr<ShutdownServices> services);
 
 }  // namespace quellor::platform

@@ -4,6 +4,7 @@
 //   SilentLogind.*  --mock silent       (logind receives, never answers)
 //   SilentBus.*     --silent-socket     (a socket that accepts and never talks)
 //   NoBus.*         DBUS_SYSTEM_BUS_ADDRESS at a path that does not exist
+// Started without a system bus address, the binary runs itself once per situation.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +25,7 @@
 
 #include "platform/power/logind_services.h"
 #include "platform/power/shutdown_command.h"
+#include "tests/support/bus_redirect.h"
 
 namespace quellor::platform {
 namespace {
@@ -156,7 +160,7 @@ TEST(LogindMock, RequestsOnTheWire) {
   };
   MockControl mock;
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "code " << row.code << ", force "
                  << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", XDG_SESSION_ID "
                  << (row.sessionId ? row.sessionId : "unset"));
@@ -204,16 +208,70 @@ TEST(NoBus, FailsQuickly) {
 }  // namespace
 }  // namespace quellor::platform
 
+namespace {
+
+// Runs this binary once per bus situation, each suite in its own, with the arguments given.
+int RunEverySituation(int argc, char** argv) {
+  struct Situation {
+    const char* suite;
+    QStringList privateBus;  // private_bus.py's options; none: no bus at all
+  };
+  const Situation situations[] = {
+      {"LogindMock", {"--mock", "answering"}},
+      {"SilentLogind", {"--mock", "silent"}},
+      {"SilentBus", {"--silent-socket"}},
+      {"NoBus", {}},
+  };
+  QStringList passed;
+  for (int i = 1; i < argc; ++i) passed << QString::fromLocal8Bit(argv[i]);
+  const QString binary = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  int failed = 0;
+  for (const Situation& s : situations) {
+    const QStringList args = passed + QStringList{QStringLiteral("--gtest_filter=%1.*").arg(s.suite)};
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (s.privateBus.isEmpty()) {
+      env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quellor-power-test/bus"));
+      run.setProgram(binary);
+      run.setArguments(args);
+    } else {
+      run.setProgram(QStringLiteral("/usr/bin/python3"));
+      run.setArguments(QStringList{QStringLiteral(QUELLOR_PRIVATE_BUS_SCRIPT)} + s.privateBus +
+                       QStringList{QStringLiteral("--"), binary} + args);
+    }
+    run.setProcessEnvironment(env);
+    run.start();
+    // private_bus.py bounds the run itself; this only keeps a wedged start from hanging us.
+    if (!run.waitForFinished(120000)) {
+      std::fprintf(stderr, "test_logind_services: %s did not finish in time\n", s.suite);
+      run.kill();
+      run.waitForFinished();
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+      std::fprintf(stderr, "test_logind_services: %s failed\n", s.suite);
+      ++failed;
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  setenv("DBUS_SESSION_BUS_ADDRESS", quellor::testing::kNoSessionBus, 1);
   // These tests ask for real power-off requests: refuse anything but a test bus.
   const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-  if (address.isEmpty() || address.contains("/run/dbus/")) {
-    std::fprintf(stderr,
-                 "test_logind_services: DBUS_SYSTEM_BUS_ADDRESS must name a test bus; run it "
-                 "through tests/power/private_bus.py or ctest\n");
+  if (address.contains("/run/dbus/")) {
+    std::fprintf(stderr, "test_logind_services: DBUS_SYSTEM_BUS_ADDRESS must name a test bus\n");
     return 2;
   }
   QCoreApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  if (address.isEmpty()) return RunEverySituation(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  // The services under test, on the test bus named above.
+  quellor::platform::SetShutdownServices(std::make_unique<quellor::platform::LogindServices>());
+  const int result = RUN_ALL_TESTS();
+  quellor::platform::SetShutdownServices(nullptr);
+  return result;
 }

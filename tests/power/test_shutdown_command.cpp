@@ -5,6 +5,7 @@
 
 #include "platform/power/recording_services.h"
 #include "platform/power/shutdown_command.h"
+#include "tests/support/bus_redirect.h"
 
 namespace quellor::platform {
 namespace {
@@ -13,7 +14,7 @@ using Script = RecordingServices::Script;
 constexpr HANDLE kToken = RecordingServices::kToken;
 constexpr LUID kLuid = RecordingServices::kShutdownLuid;
 
-// The privilege step on NT, in its documented order.
+// The privilege step on NT, in the order the command takes it.
 const std::vector<RecordedCall> kPrivilegeSteps = {
     {"GetVersionExA", {sizeof(OSVERSIONINFOA)}, {}},
     {"GetCurrentProcess", {}, {}},
@@ -38,7 +39,7 @@ bool Called(const std::vector<RecordedCall>& calls, const std::string& name) {
   return false;
 }
 
-class ShutDownSystemTest : public testing::Test {
+class ShutDownSystemTest : public ::testing::Test {
  protected:
   void TearDown() override { SetShutdownServices(nullptr); }
 };
@@ -53,7 +54,7 @@ TEST_F(ShutDownSystemTest, CodeOutOfRangeCallsNothing) {
   }
 }
 
-TEST_F(ShutDownSystemTest, PrivilegeStepRunsInDocumentedOrder) {
+TEST_F(ShutDownSystemTest, PrivilegeStepRunsInOrder) {
   RecordingServices& os = InstallRecordingServices();
   EXPECT_TRUE(EnableShutdownPrivilege());
   EXPECT_EQ(os.Calls(), kPrivilegeSteps);
@@ -76,7 +77,7 @@ TEST_F(ShutDownSystemTest, PrivilegeOutcome) {
   };
   for (const Row& row : rows) {
     for (int32_t code : {1, 4}) {
-      SCOPED_TRACE(testing::Message() << row.label << ", code " << code);
+      SCOPED_TRACE(::testing::Message() << row.label << ", code " << code);
       RecordingServices& os = InstallRecordingServices(row.script);
       EXPECT_EQ(ShutDownSystem(code, true), row.requestMade);
 
@@ -132,7 +133,7 @@ TEST_F(ShutDownSystemTest, RequestPerCodeAndForce) {
   };
   for (const Row& row : rows) {
     for (bool requestSucceeds : {true, false}) {
-      SCOPED_TRACE(testing::Message()
+      SCOPED_TRACE(::testing::Message()
                    << "code " << row.code << ", force "
                    << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", platform "
                    << row.platformId << ", request succeeds " << requestSucceeds);
@@ -147,5 +148,21 @@ TEST_F(ShutDownSystemTest, RequestPerCodeAndForce) {
   }
 }
 
+// Whatever a test forgets to install, the command never falls back on the machine's logind.
+TEST(NoServicesInstalled, TheCommandEndsTheProcessBeforeAnythingIsSent) {
+  SetShutdownServices(nullptr);
+  for (int32_t code : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(code);
+    EXPECT_DEATH(ShutDownSystem(code, true), "no shutdown services installed; nothing was sent");
+  }
+}
+
 }  // namespace
 }  // namespace quellor::platform
+
+int main(int argc, char** argv) {
+  quellor::testing::RedirectBuses();
+  ::testing::InitGoogleTest(&argc, argv);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  return RUN_ALL_TESTS();
+}

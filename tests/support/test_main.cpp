@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "tests/support/bus_redirect.h"
+
 int main(int argc, char** argv) {
+  quellor::testing::RedirectBuses();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Never the machine's own buses: a path that does not exist (an empty value would mean the default bus).
-  qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quellor-test-system-bus");
-  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quellor-test-session-bus");
   ::testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   QApplication app(argc, argv);
