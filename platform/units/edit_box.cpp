@@ -39,7 +39,8 @@ namespace {
 size_t GbkLength(QStringView text) { return ToGbk(text).size(); }
 
 // Keeps the content within the byte limit: of what an edit inserts, as much as fits
-// goes in, whole characters only; characters GBK cannot hold go in as "?".
+// goes in, whole characters only; characters GBK cannot hold go in as "?". Only the
+// characters that can fit are looked at, so a huge paste costs no more than a short one.
 class ByteLimitValidator : public QValidator {
  public:
   // `committed` is the content before the edit: the line edit already holds the new one here.
@@ -47,25 +48,42 @@ class ByteLimitValidator : public QValidator {
       : QValidator(parent), committed_(committed), limit_(limit) {}
 
   State validate(QString& input, int& pos) const override {
-    const QString& before = *committed_;
-    QString fitted = FromGbk(ToGbk(input));  // "?" for what GBK cannot hold
-    if (limit_ <= 0 || GbkLength(fitted) <= static_cast<size_t>(limit_)) {
+    if (limit_ <= 0) {
+      const QString fitted = FromGbk(ToGbk(input));  // "?" for what GBK cannot hold
       if (fitted != input) input = fitted;
       return Acceptable;
     }
-    // The inserted run lies between the common prefix and the common suffix.
+    // The committed content fits, so the edit is an inserted run between the common prefix
+    // and the common suffix, which both lie within the committed content.
+    const QString& before = *committed_;
     qsizetype prefix = 0;
-    while (prefix < before.size() && prefix < fitted.size() && before[prefix] == fitted[prefix]) ++prefix;
+    while (prefix < before.size() && prefix < input.size() && before[prefix] == input[prefix]) ++prefix;
     qsizetype suffix = 0;
-    while (suffix < before.size() - prefix && suffix < fitted.size() - prefix &&
-           before[before.size() - 1 - suffix] == fitted[fitted.size() - 1 - suffix])
+    while (suffix < before.size() - prefix && suffix < input.size() - prefix &&
+           before[before.size() - 1 - suffix] == input[input.size() - 1 - suffix])
       ++suffix;
-    const QString head = fitted.left(prefix), tail = fitted.right(suffix);
-    QString inserted = fitted.mid(prefix, fitted.size() - prefix - suffix);
-    const size_t room = static_cast<size_t>(limit_) - std::min<size_t>(limit_, GbkLength(head) + GbkLength(tail));
-    while (!inserted.isEmpty() && GbkLength(inserted) > room) inserted.chop(inserted.back().isLowSurrogate() ? 2 : 1);
-    const QString result = head + inserted + tail;
-    if (result == before || GbkLength(result) > static_cast<size_t>(limit_)) return Invalid;
+    const QStringView head = QStringView(input).left(prefix), tail = QStringView(input).right(suffix);
+    const QStringView run = QStringView(input).mid(prefix, input.size() - prefix - suffix);
+    const size_t used = GbkLength(head) + GbkLength(tail);
+    const size_t room = static_cast<size_t>(limit_) - std::min<size_t>(limit_, used);
+    // Whole characters from the run's start while they fit, each in its GBK form.
+    QString inserted;
+    size_t bytes = 0;
+    qsizetype taken = 0;
+    while (taken < run.size()) {
+      const qsizetype width = run[taken].isHighSurrogate() && taken + 1 < run.size() ? 2 : 1;
+      const std::string gbk = ToGbk(run.mid(taken, width));
+      if (bytes + gbk.size() > room) break;
+      bytes += gbk.size();
+      inserted += FromGbk(gbk);
+      taken += width;
+    }
+    const QString result = head.toString() + inserted + tail.toString();
+    if (taken == run.size()) {  // all of it fits
+      if (result != input) input = result;
+      return Acceptable;
+    }
+    if (result == before || used > static_cast<size_t>(limit_)) return Invalid;
     input = result;
     pos = static_cast<int>(prefix + inserted.size());
     return Acceptable;

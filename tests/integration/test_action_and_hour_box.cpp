@@ -133,25 +133,38 @@ TEST_F(ActionAndHourBoxTest, EditingTwoDigitsDown) {
 }
 
 TEST_F(ActionAndHourBoxTest, PastesAreNotFilteredButCutToTwoBytes) {
+  const QString manyZhong(32767, QChar(0x4E2D));  // "中", the longest text a line edit takes
   struct Row {
     QString clip;
+    const char* before;  // the box's content, the caret at its end
     std::string content;
     bool moved;
   } rows[] = {
-      {"12", "12", true},
-      {"ab", "ab", true},
-      {QString::fromUtf8("关"), "\xB9\xD8", true},      // one character, two GBK bytes
-      {"1234", "12", true},
-      {QString::fromUtf8("关机"), "\xB9\xD8", true},    // only what fits, whole characters
-      {QString::fromUtf8("😀"), "?", false},            // no GBK form: never invalid bytes
-      {QString::fromUtf8("1关"), "1", false},           // the Chinese character would not fit
+      {"12", "", "12", true},
+      {"ab", "", "ab", true},
+      {QString::fromUtf8("关"), "", "\xB9\xD8", true},      // one character, two GBK bytes
+      {"1234", "", "12", true},
+      {QString::fromUtf8("关机"), "", "\xB9\xD8", true},    // only what fits, whole characters
+      {QString::fromUtf8("😀"), "", "?", false},            // no GBK form: never invalid bytes
+      {QString::fromUtf8("1关"), "", "1", false},           // the Chinese character would not fit
+      {QString("12").repeated(8000), "", "12", true},
+      {manyZhong, "", "\xD6\xD0", true},
+      {QString::fromUtf8("😀").repeated(16000), "", "??", true},
+      {QString::fromUtf8("😀").repeated(16000), "1", "1?", true},
+      {QString("34").repeated(8000), "1", "13", true},
+      {manyZhong, "1", "1", false},                         // nothing fits: the box keeps its text
   };
   for (const Row& row : rows) {
-    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, "");
+    const std::string trace = row.before + std::string(" + ") + row.clip.left(4).toStdString() + " x" +
+                              std::to_string(row.clip.size());
+    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, row.before);
     FocusHourBox();
+    HourBox()->end(false);
+    hourBoxEvents = 0;
     Paste(row.clip);
-    EXPECT_EQ(TextOf(Quellor小时, kContent), row.content) << row.clip.toStdString();
-    EXPECT_EQ(Focus() == WidgetOf(Quellor分钟), row.moved) << row.clip.toStdString();
+    EXPECT_EQ(TextOf(Quellor小时, kContent), row.content) << trace;
+    EXPECT_EQ(Focus() == WidgetOf(Quellor分钟), row.moved) << trace;
+    EXPECT_EQ(hourBoxEvents, row.content == row.before ? 0 : 1) << trace;
   }
 }
 
