@@ -22,6 +22,7 @@
 namespace quellor::platform {
 namespace {
 const ProgramHeader* g_header = nullptr;
+Runtime* g_runtime = nullptr;  // not owned: the scope that made it owns it
 
 void ChangeToProgramFolder() {
   char path[4096];
@@ -103,9 +104,25 @@ void FinishClose(LoadedWindow* window) {
 }
 }  // namespace
 
+Runtime::Runtime() {
+  Q_ASSERT(g_runtime == nullptr);
+  g_runtime = this;
+}
+
+Runtime::~Runtime() {
+  dispatching = false;
+  windows.clear();  // before the hidden owner, which holds some of their widgets
+  templates.clear();
+  hiddenOwner.reset();
+  g_runtime = nullptr;
+}
+
 Runtime& Runtime::Get() {
-  static Runtime runtime;
-  return runtime;
+  if (g_runtime == nullptr) {
+    std::fputs("quellor: the runtime is used outside its lifetime\n", stderr);
+    std::abort();
+  }
+  return *g_runtime;
 }
 
 void SetProgramHeader(const ProgramHeader& header) { g_header = &header; }
@@ -225,11 +242,14 @@ int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   SetShutdownServices(std::make_unique<LogindServices>());
+  // Every window, unit and icon of the program lives and dies inside this scope, while the
+  // application object is still whole. When Qt ends the process itself (its X connection
+  // broke), nothing of ours is left for the exit handlers to destroy.
+  Runtime runtime;
   SetProgramHeader(header);
   programEntry();
-  Runtime& rt = Runtime::Get();
-  rt.RunEndProcessing();
-  return rt.quitCode;
+  runtime.RunEndProcessing();
+  return runtime.quitCode;
 }
 
 void StartRuntime() {

@@ -14,8 +14,18 @@
 
 namespace quellor::platform {
 
+// The runtime of the program: an object of the program's own lifetime, made in
+// RunApplication's scope after the application object and gone before it (a test makes its
+// own), never a static that exit handlers would tear down after Qt's.
 class Runtime {
  public:
+  Runtime();
+  // Destroys what is still loaded, then the hidden owner window.
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The one that exists now; there must be one.
   static Runtime& Get();
 
   const ProgramHeader* header = nullptr;

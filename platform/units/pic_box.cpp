@@ -100,7 +100,7 @@ class PictureWidget : public QWidget {
   }
 
   void DrawBorder(QPainter& p) const {
-    static const QPalette bevel = BevelPalette();
+    const QPalette bevel = BevelPalette();
     const QRect r = rect();
     switch (borderStyle) {
       case border::Sunken: qDrawWinPanel(&p, r, bevel, true); break;

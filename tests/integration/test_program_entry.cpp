@@ -31,7 +31,7 @@ void CountingEndRoutine() {
 // What a run of the program leaves: the exit code it would have and how often each
 // end routine ran, printed so the death test can read them.
 [[noreturn]] void RunProgramAndReport(const platform::ProgramHeader& header, std::function<void()> meanwhile) {
-  platform::Runtime::Get().ResetForTesting();
+  platform::Runtime runtime;
   platform::SetFatalBoxForTesting([](const QString& title, const QString& text) {
     std::fprintf(stderr, "box [%s] %s\n", title.toUtf8().constData(), text.toUtf8().constData());
   });

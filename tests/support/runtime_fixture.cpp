@@ -14,7 +14,8 @@ namespace quellor::testing {
 
 void RuntimeFixture::SetUp() {
   using namespace platform;
-  Runtime::Get().ResetForTesting();
+  runtime.reset();
+  runtime.emplace();
   clock.Install();
   SetFatalBoxForTesting([this](const QString&, const QString& text) {
     fatalBoxes.push_back(text.toStdString());
@@ -28,7 +29,7 @@ void RuntimeFixture::SetUp() {
 
 void RuntimeFixture::TearDown() {
   dialogAnswerer.reset();  // its handler refers to this fixture
-  platform::Runtime::Get().ResetForTesting();
+  runtime.reset();
   platform::SetClockForTesting({});
   platform::SetFatalBoxForTesting({});
 }

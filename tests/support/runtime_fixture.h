@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ class RuntimeFixture : public ::testing::Test {
   // its text noted in `dialogTexts`.
   void AnswerDialogs();
 
+  std::optional<platform::Runtime> runtime;  // the test's own, made afresh by each SetUp
   FakeClock clock;
   std::vector<std::string> fatalBoxes;
   std::vector<std::string> dialogTexts;
