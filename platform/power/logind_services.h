@@ -1,24 +1,30 @@
 // The shutdown services answered by systemd-logind on the system D-Bus.
 #pragma once
 
-#include <QString>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/power/shutdown_services.h"
 
-class QDBusMessage;
-
 namespace quellor::platform {
 
-// Every D-Bus call waits at most kLogindCallTimeoutMs, and Qt connects only to a bus
-// that has just answered within that time (its own connect has no limit), so a silent
-// bus or a stuck logind costs the caller a few seconds, never a frozen window.
-// Use from one thread (the GUI thread).
+// How long the bus thread waits for the bus to answer its greeting, and for each reply.
 inline constexpr int kLogindCallTimeoutMs = 3000;
 
+// What became of one request handed to the bus.
+enum class LogindOutcome { Accepted, Refused, NoAnswer, NoBus };
+
+// The privilege step is answered here and now: on Linux nothing is enabled in advance,
+// logind and polkit judge each request when it arrives. A request is handed to a thread
+// of its own, which connects to the system bus (again, when the bus has gone since),
+// sends it once and collects the reply within kLogindCallTimeoutMs; the caller never
+// waits on the bus. Use from one thread (the GUI thread).
 class LogindServices final : public ShutdownServices {
  public:
   LogindServices();
+  // Stops the bus thread; a reply still awaited is not collected.
   ~LogindServices() override;
   LogindServices(const LogindServices&) = delete;
   LogindServices& operator=(const LogindServices&) = delete;
@@ -26,32 +32,34 @@ class LogindServices final : public ShutdownServices {
   // Always NT: the system can power off.
   bool GetVersionExA(OSVERSIONINFOA& info) override;
   HANDLE GetCurrentProcess() override;
-  // Succeeds when the system bus is connected.
+  // Hands out a token of our own for the current process.
   bool OpenProcessToken(HANDLE process, uint32_t desiredAccess, HANDLE& token) override;
-  // Only the shutdown privilege of the local system is known; it exists while logind
-  // owns its name on the bus.
+  // Only the shutdown privilege of the local system is known.
   bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
                              LUID& luid) override;
-  // Leaves ERROR_SUCCESS as last error when logind answers, ERROR_NOT_ALL_ASSIGNED when not.
+  // Leaves ERROR_SUCCESS as last error for a token handed out here.
   bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
                              const TOKEN_PRIVILEGES& newState) override;
   uint32_t GetLastError() override;
   // EWX_POWEROFF: PowerOff, EWX_REBOOT: Reboot, EWX_SHUTDOWN: Halt, EWX_LOGOFF: terminate
-  // the caller's session. The reason has no logind counterpart.
+  // the caller's session. The reason has no logind counterpart. True: handed to the bus.
   bool ExitWindowsEx(uint32_t flags, uint32_t reason) override;
-  // Suspend or Hibernate.
+  // Suspend or Hibernate. True: handed to the bus.
   bool SetSystemPowerState(bool suspend, bool force) override;
   bool CloseHandle(HANDLE handle) override;
 
- private:
-  bool Connect();
-  void Disconnect();
-  QDBusMessage Call(const QDBusMessage& message);
-  bool Request(const QString& method, bool force);
-  bool TerminateOwnSession();
+  // Tests: what became of the requests handed over so far, oldest first, once each has its
+  // outcome or `waitMs` has passed (then only those that have one).
+  std::vector<LogindOutcome> Outcomes(int waitMs) const;
 
-  const QString connectionName_;
-  bool connectionOpen_ = false;
+ private:
+  struct Request;
+  class BusThread;
+
+  void Hand(Request request);
+  void RequestPower(const char* method, bool force);
+
+  std::unique_ptr<BusThread> bus_;
   uint32_t lastError_ = ERROR_SUCCESS;
   std::set<HANDLE> tokens_;
   HANDLE nextToken_ = 1;

@@ -16,6 +16,8 @@ Parameters:
               GetSessionByPID() gives it for any pid.
   silent      true: logind methods are received and recorded but never answered.
               (Peer.Ping is answered by libdbus itself, silent or not.)
+  answer_after_ms
+              logind methods are answered that long after they arrive (default 0: at once)
 
 Added to org.freedesktop.DBus.Mock on /org/freedesktop/login1:
   GetWireCalls() -> aas   every logind call received, oldest first, as
@@ -29,6 +31,7 @@ import os
 
 import dbus
 import dbus.service
+from gi.repository import GLib
 
 from dbusmock import MOCK_IFACE, mockobject
 
@@ -46,7 +49,7 @@ _address = os.environ.get('DBUS_SYSTEM_BUS_ADDRESS', '')
 if not _address or '/run/dbus/' in _address:
     raise SystemExit('logind_template: DBUS_SYSTEM_BUS_ADDRESS must name a private test bus')
 
-_state = {'silent': False, 'refusing': False, 'calls': []}
+_state = {'silent': False, 'refusing': False, 'answer_after_ms': 0, 'calls': []}
 
 
 def _text(value):
@@ -76,19 +79,13 @@ def _export(obj, interface, name, in_sig, out_sig, answer):
                                [_text(a) for a in args])
         if _state['silent']:
             return
-        if signature != in_sig:
-            error(dbus.exceptions.DBusException(f'{name} takes ({in_sig}), not ({signature})',
-                                                name=INVALID_ARGS))
-            return
-        try:
-            value = answer(*args)
-        except dbus.exceptions.DBusException as e:
-            error(e)
-            return
-        if out_sig:
-            reply(value)
+        def answer_now():
+            _answer(in_sig, out_sig, signature, name, args, answer, reply, error)
+            return False  # once
+        if _state['answer_after_ms'] > 0:
+            GLib.timeout_add(_state['answer_after_ms'], answer_now)
         else:
-            reply()
+            answer_now()
 
     handler.__name__ = name
     handler = dbus.service.method(interface, out_signature=out_sig)(handler)
@@ -101,6 +98,23 @@ def _export(obj, interface, name, in_sig, out_sig, answer):
     obj.methods.setdefault(interface, {})[name] = (in_sig, out_sig, '', handler)
 
 
+def _answer(in_sig, out_sig, signature, name, args, answer, reply, error):
+    '''Replies to one call: an error for a wrong signature, else what answer() gives.'''
+    if signature != in_sig:
+        error(dbus.exceptions.DBusException(f'{name} takes ({in_sig}), not ({signature})',
+                                            name=INVALID_ARGS))
+        return
+    try:
+        value = answer(*args)
+    except dbus.exceptions.DBusException as e:
+        error(e)
+        return
+    if out_sig:
+        reply(value)
+    else:
+        reply()
+
+
 def _request(*_):
     if _state['refusing']:
         raise dbus.exceptions.DBusException('refused by the test', name=ACCESS_DENIED)
@@ -108,6 +122,7 @@ def _request(*_):
 
 def load(mock, parameters):
     _state['silent'] = bool(parameters.get('silent', False))
+    _state['answer_after_ms'] = int(parameters.get('answer_after_ms', 0))
     session_id = str(parameters.get('session_id', 'quellor1'))
     session_path = _session_path(session_id)
 

@@ -4,6 +4,9 @@
   private_bus.py --mock answering|silent -- COMMAND [ARG...]
       a private dbus-daemon with the logind mock (tests/mocks/logind_template.py) on
       it, started and waited for until it owns org.freedesktop.login1
+  private_bus.py --mock answering --restartable -- COMMAND [ARG...]
+      the same; a SIGUSR1 to this script stops the daemon and the mock and starts them
+      again on the same address (the command sees its bus go away and come back)
   private_bus.py --silent-socket -- COMMAND [ARG...]
       no daemon: a unix socket that accepts connections and never says a word
 
@@ -12,10 +15,12 @@ Everything started here is stopped again, whatever happens.
 '''
 
 import argparse
+import contextlib
 import json
 import os
 import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -106,6 +111,7 @@ def main():
     situation = parser.add_mutually_exclusive_group(required=True)
     situation.add_argument('--mock', choices=['answering', 'silent'])
     situation.add_argument('--silent-socket', action='store_true')
+    parser.add_argument('--restartable', action='store_true')
     parser.add_argument('command', nargs=argparse.REMAINDER)
     args = parser.parse_args()
     command = args.command[1:] if args.command[:1] == ['--'] else args.command
@@ -120,11 +126,24 @@ def main():
         else:
             address = start_daemon(workdir, started)
             start_mock(address, args.mock == 'silent', started)
+        if args.restartable:
+            address = f'unix:path={workdir}/bus'  # without the guid: the next daemon has another
+
+            def restart(*_):
+                stop(started)
+                started.clear()
+                with contextlib.suppress(FileNotFoundError):
+                    os.unlink(f'{workdir}/bus')
+                start_mock(start_daemon(workdir, started), args.mock == 'silent', started)
+            signal.signal(signal.SIGUSR1, restart)
         env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=address)
         env.pop('XDG_SESSION_ID', None)  # the tests set it where they want it
+        child = subprocess.Popen(command, env=env)
         try:
-            return subprocess.run(command, env=env, timeout=COMMAND_TIMEOUT_S, check=False).returncode
+            return child.wait(timeout=COMMAND_TIMEOUT_S)
         except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
             print(f'private_bus: {command[0]} did not finish in {COMMAND_TIMEOUT_S} s', file=sys.stderr)
             return 1
     except RuntimeError as e:

@@ -1,26 +1,33 @@
 // ShutDownSystem on the logind services, against a private bus set up by private_bus.py
 // (or none at all). Each suite needs its own bus situation and so its own process:
 //   LogindMock.*    --mock answering
+//   RestartedBus.*  --mock answering --restartable  (SIGUSR1 to it restarts bus and mock)
 //   SilentLogind.*  --mock silent       (logind receives, never answers)
 //   SilentBus.*     --silent-socket     (a socket that accepts and never talks)
 //   NoBus.*         DBUS_SYSTEM_BUS_ADDRESS at a path that does not exist
 // Started without a system bus address, the binary runs itself once per situation.
+// The command only hands the request to the bus; what became of it is read back from the
+// services' outcomes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "platform/power/logind_services.h"
@@ -28,9 +35,16 @@
 #include "tests/support/bus_redirect.h"
 
 namespace quellor::platform {
+
+void PrintTo(LogindOutcome outcome, std::ostream* out) {
+  static const char* const kNames[] = {"Accepted", "Refused", "NoAnswer", "NoBus"};
+  *out << kNames[static_cast<int>(outcome)];
+}
+
 namespace {
 
 using Calls = QList<QStringList>;
+using Outcomes = std::vector<LogindOutcome>;
 
 const QString kManagerPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
@@ -39,7 +53,7 @@ const QString kSession = QStringLiteral("org.freedesktop.login1.Session");
 
 // Well above kLogindCallTimeoutMs, well below libdbus' 25 s default: only a missing
 // bound fails this, not a slow machine.
-constexpr auto kGenerousBound = std::chrono::seconds(10);
+constexpr int kGenerousBoundMs = 10000;
 
 QStringList ManagerCall(const QString& member, const QString& signature, const QString& arg) {
   return {kManagerPath, kManager, member, signature, arg};
@@ -48,9 +62,13 @@ QStringList ManagerCall(const QString& member, const QString& signature, const Q
 // The mock's own interface, reached on a connection of the test's own.
 class MockControl {
  public:
+  // Each on a connection of its own: a named connection outlives its bus.
   MockControl()
       : bus_(QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"),
-                                           QStringLiteral("test_mock_control"))) {}
+                                           QStringLiteral("test_mock_control_%1").arg(++serial_))) {}
+  ~MockControl() { QDBusConnection::disconnectFromBus(bus_.name()); }
+  MockControl(const MockControl&) = delete;
+  MockControl& operator=(const MockControl&) = delete;
 
   Calls WireCalls() {
     const QDBusMessage reply = Call(QStringLiteral("GetWireCalls"), {});
@@ -71,6 +89,10 @@ class MockControl {
   }
   void ClearWireCalls() { Call(QStringLiteral("ClearWireCalls"), {}); }
   void SetRefusing(bool refusing) { Call(QStringLiteral("SetRefusing"), {refusing}); }
+  bool Connected() const { return bus_.isConnected(); }
+  bool LogindThere() {
+    return bus_.isConnected() && bus_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1"));
+  }
 
  private:
   QDBusMessage Call(const QString& method, const QVariantList& args) {
@@ -81,10 +103,11 @@ class MockControl {
     return bus_.call(message, QDBus::Block, 5000);
   }
 
+  static inline int serial_ = 0;
   QDBusConnection bus_;
 };
 
-// Ends the run with a message when a call blocks without limit (as Qt's own connect
+// Ends the run with a message when something blocks without limit (as Qt's own connect
 // does on a silent bus), instead of leaving it to the launcher's timeout.
 class Watchdog {
  public:
@@ -92,8 +115,7 @@ class Watchdog {
       : thread_([this, limit] {
           std::unique_lock lock(mutex_);
           if (!finished_.wait_for(lock, limit, [this] { return done_; })) {
-            std::fprintf(stderr, "watchdog: ShutDownSystem still blocked after %lld s\n",
-                         static_cast<long long>(limit.count()));
+            std::fprintf(stderr, "watchdog: still blocked after %lld s\n", static_cast<long long>(limit.count()));
             std::_Exit(1);
           }
         }) {}
@@ -113,22 +135,6 @@ class Watchdog {
   std::thread thread_;  // last: starts once the rest exists
 };
 
-struct Timed {
-  bool result;
-  std::chrono::milliseconds elapsed;
-};
-
-Timed TimedShutDownSystem(int32_t code, std::optional<bool> force) {
-  Watchdog watchdog(std::chrono::seconds(20));
-  const auto start = std::chrono::steady_clock::now();
-  const bool result = ShutDownSystem(code, force);
-  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now() - start);
-  std::printf("ShutDownSystem(%d) returned %s after %lld ms\n", code, result ? "true" : "false",
-              static_cast<long long>(elapsed.count()));
-  return {result, elapsed};
-}
-
 void SetSessionId(const char* id) {
   if (id)
     qputenv("XDG_SESSION_ID", id);
@@ -136,7 +142,31 @@ void SetSessionId(const char* id) {
     qunsetenv("XDG_SESSION_ID");
 }
 
-TEST(LogindMock, RequestsOnTheWire) {
+// Each test with logind services of its own in place.
+class LogindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto services = std::make_unique<LogindServices>();
+    logind = services.get();
+    SetShutdownServices(std::move(services));
+  }
+  void TearDown() override {
+    Watchdog watchdog(std::chrono::seconds(20));  // the bus thread stops without waiting for a reply
+    SetShutdownServices(nullptr);
+    SetSessionId(nullptr);
+  }
+  Outcomes Collected() const { return logind->Outcomes(kGenerousBoundMs); }
+
+  LogindServices* logind = nullptr;
+};
+
+using LogindMock = LogindTest;
+using RestartedBus = LogindTest;
+using SilentLogind = LogindTest;
+using SilentBus = LogindTest;
+using NoBus = LogindTest;
+
+TEST_F(LogindMock, RequestsOnTheWire) {
   struct Row {
     int32_t code;
     std::optional<bool> force;
@@ -159,6 +189,7 @@ TEST(LogindMock, RequestsOnTheWire) {
       {3, false, nullptr, {ManagerCall("GetSessionByPID", "u", pid), terminate}},
   };
   MockControl mock;
+  Outcomes expected;
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message()
                  << "code " << row.code << ", force "
@@ -167,42 +198,73 @@ TEST(LogindMock, RequestsOnTheWire) {
     SetSessionId(row.sessionId);
     mock.ClearWireCalls();
     EXPECT_TRUE(ShutDownSystem(row.code, row.force));
+    expected.push_back(LogindOutcome::Accepted);
+    EXPECT_EQ(Collected(), expected);
     EXPECT_EQ(mock.WireCalls(), row.expected);
   }
-  SetSessionId(nullptr);
 }
 
-TEST(LogindMock, RefusedRequestGivesFalse) {
+TEST_F(LogindMock, ARefusalIsCollectedLaterAndTheRequestIsMadeOnce) {
   MockControl mock;
   mock.ClearWireCalls();
   mock.SetRefusing(true);
-  EXPECT_FALSE(ShutDownSystem(1, true));
+  EXPECT_TRUE(ShutDownSystem(1, true));  // handed over: the refusal comes later, and silently
+  EXPECT_EQ(Collected(), Outcomes{LogindOutcome::Refused});
   mock.SetRefusing(false);
   EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")});
 }
 
-TEST(SilentLogind, RequestTimesOut) {
-  MockControl mock;
-  mock.ClearWireCalls();
-  const Timed call = TimedShutDownSystem(1, true);
-  EXPECT_FALSE(call.result);
-  EXPECT_LT(call.elapsed, kGenerousBound);
-  // the wait was on the request itself: logind got it and never answered
-  EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")});
+TEST_F(RestartedBus, IsReachedAgainAtTheNextRequest) {
+  MockControl before;
+  EXPECT_TRUE(ShutDownSystem(1, true));
+  ASSERT_EQ(Collected(), Outcomes{LogindOutcome::Accepted});
+
+  ASSERT_EQ(::kill(::getppid(), SIGUSR1), 0) << "private_bus.py --restartable restarts the bus";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (before.Connected()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bus did not go away";
+    QThread::msleep(20);
+  }
+  std::optional<MockControl> mock;
+  for (;;) {
+    mock.emplace();
+    if (mock->LogindThere()) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the restarted bus and mock did not come back";
+    QThread::msleep(100);
+  }
+  mock->ClearWireCalls();
+  EXPECT_TRUE(ShutDownSystem(2, true));
+  EXPECT_EQ(Collected(), (Outcomes{LogindOutcome::Accepted, LogindOutcome::Accepted}));
+  EXPECT_EQ(mock->WireCalls(), Calls{ManagerCall("Reboot", "b", "false")});
 }
 
-TEST(SilentBus, ConnectingIsBounded) {
-  for (int attempt = 0; attempt < 2; ++attempt) {  // a failed connect leaves nothing stuck
-    const Timed call = TimedShutDownSystem(1, true);
-    EXPECT_FALSE(call.result);
-    EXPECT_LT(call.elapsed, kGenerousBound);
+TEST_F(SilentLogind, TheCallReturnsWhileLogindKeepsItsAnswerAndTheRequestIsMadeOnce) {
+  MockControl mock;
+  mock.ClearWireCalls();
+  {
+    Watchdog watchdog(std::chrono::seconds(20));
+    EXPECT_TRUE(ShutDownSystem(1, true));
+  }
+  EXPECT_EQ(logind->Outcomes(0), Outcomes{}) << "the call waited for logind's answer";
+  EXPECT_EQ(Collected(), Outcomes{LogindOutcome::NoAnswer});
+  EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")}) << "logind got it once, never answered";
+}
+
+TEST_F(SilentBus, TheHandshakeWaitsOffTheCallerAndIsBounded) {
+  for (int attempt = 0; attempt < 2; ++attempt) {  // a failed handshake leaves nothing stuck
+    SCOPED_TRACE(attempt);
+    {
+      Watchdog watchdog(std::chrono::seconds(20));
+      EXPECT_TRUE(ShutDownSystem(1, true));
+    }
+    EXPECT_EQ(logind->Outcomes(0).size(), size_t(attempt)) << "the call waited for the bus";
+    EXPECT_EQ(Collected(), Outcomes(attempt + 1, LogindOutcome::NoBus));
   }
 }
 
-TEST(NoBus, FailsQuickly) {
-  const Timed call = TimedShutDownSystem(2, true);
-  EXPECT_FALSE(call.result);
-  EXPECT_LT(call.elapsed, kGenerousBound);
+TEST_F(NoBus, TheRequestFindsNoBus) {
+  EXPECT_TRUE(ShutDownSystem(2, true));
+  EXPECT_EQ(Collected(), Outcomes{LogindOutcome::NoBus});
 }
 
 }  // namespace
@@ -218,6 +280,7 @@ int RunEverySituation(int argc, char** argv) {
   };
   const Situation situations[] = {
       {"LogindMock", {"--mock", "answering"}},
+      {"RestartedBus", {"--mock", "answering", "--restartable"}},
       {"SilentLogind", {"--mock", "silent"}},
       {"SilentBus", {"--silent-socket"}},
       {"NoBus", {}},
@@ -269,9 +332,5 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (address.isEmpty()) return RunEverySituation(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  // The services under test, on the test bus named above.
-  quellor::platform::SetShutdownServices(std::make_unique<quellor::platform::LogindServices>());
-  const int result = RUN_ALL_TESTS();
-  quellor::platform::SetShutdownServices(nullptr);
-  return result;
+  return RUN_ALL_TESTS();  // each test installs the services under test itself
 }
