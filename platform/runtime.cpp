@@ -219,18 +219,6 @@ void Runtime::RunEndProcessing() {
   QApplication::setWindowIcon(QIcon());
 }
 
-void Runtime::ResetForTesting() {
-  dispatching = false;
-  windows.clear();
-  templates.clear();
-  endRoutines.clear();
-  hiddenOwner.reset();
-  dispatchObserver = nullptr;
-  loopRunning = ending = false;
-  quitCode = 0;
-  header = nullptr;
-}
-
 int RunApplication(int argc, char** argv, const ProgramHeader& header, int32_t (*programEntry)()) {
   // Wayland gives clients no say over where a window stands: ask for X11 unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&

@@ -56,8 +56,6 @@ class Runtime {
 
   // Stops dispatch, destroys every window, runs the end routines, notifies the libraries.
   void RunEndProcessing();
-  // Tests: back to the state before StartRuntime, without ending the process.
-  void ResetForTesting();
 };
 
 void SetProgramHeader(const ProgramHeader& header);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "forms/ids.h"
-#include "forms/program_header.h"
+#include "program/program_header.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 #include "platform/units/edit_box.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quellor-bench-session-bus");
   QApplication app(argc, argv);
   platform::Runtime runtime;
-  platform::SetProgramHeader(forms::ProgramHeader());
+  platform::SetProgramHeader(program::ProgramHeader());
   platform::StartRuntime();
   platform::LoadStartWindow(forms::MainWindow);
   platform::LoadedWindow* main = runtime.FindLoaded(forms::MainWindow);
