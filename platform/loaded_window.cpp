@@ -33,6 +33,7 @@ void LoadedWindow::CreateUnits() {
     else if (created[i]->Widget() != nullptr)
       storedOrder_.push_back(created[i]);
   }
+  for (const auto& unit : units_) unit->UnitsCreated();
 }
 
 Unit* LoadedWindow::Find(RecordId record) const {

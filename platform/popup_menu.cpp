@@ -4,10 +4,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTimer>
 
-#include "platform/gbk.h"
 #include "platform/loaded_window.h"
+#include "platform/menu_builder.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 #include "platform/units/menu_item.h"
@@ -17,7 +16,6 @@
 namespace quellor::platform {
 namespace {
 
-constexpr int32_t kFirstCommandId = 20000;
 constexpr int kCursorOffset = 5;  // the popup's top-right corner lies this far left of and above the cursor
 
 // Items are chosen with the left button or the keyboard; the right button chooses nothing.
@@ -31,67 +29,6 @@ class TrayPopup : public QMenu {
     QMenu::mouseReleaseEvent(event);
   }
 };
-
-struct Builder {
-  const std::vector<MenuItemUnit*>& items;
-  QStyle* style;
-  QFont font;
-
-  void Prepare(QMenu& menu) const {
-    if (style) menu.setStyle(style);
-    menu.setFont(font);
-  }
-
-  // Adds the items that follow `parent` at deeper levels; returns the position after them.
-  size_t AddChildren(QMenu& menu, size_t parent) const {
-    const int32_t level = items[parent]->Level();
-    size_t i = parent + 1;
-    while (i < items.size() && items[i]->Level() > level) {
-      const MenuItemUnit& item = *items[i];
-      const bool hasChildren = i + 1 < items.size() && items[i + 1]->Level() > item.Level();
-      const size_t next = hasChildren ? Skip(i) : i + 1;
-      if (item.visible) {
-        QAction* action;
-        if (hasChildren) {
-          QMenu* sub = new TrayPopup(FromGbk(item.Caption()), &menu);
-          Prepare(*sub);
-          AddChildren(*sub, i);
-          action = sub->menuAction();
-        } else if (item.IsSeparator()) {
-          action = menu.addSeparator();
-        } else {
-          action = menu.addAction(FromGbk(item.Caption()));
-        }
-        if (hasChildren) menu.addAction(action);
-        action->setData(kFirstCommandId + static_cast<int32_t>(i));
-        action->setEnabled(!item.disabled);
-        if (item.checked) {
-          action->setCheckable(true);
-          action->setChecked(true);
-        }
-      }
-      i = next;
-    }
-    return i;
-  }
-
-  size_t Skip(size_t parent) const {
-    size_t i = parent + 1;
-    while (i < items.size() && items[i]->Level() > items[parent]->Level()) ++i;
-    return i;
-  }
-};
-
-// What the window does with a command id that reaches it: the menu record at that position
-// raises its event 0 (chosen).
-void DeliverMenuCommand(RecordId window, int32_t commandId) {
-  LoadedWindow* loaded = Runtime::Get().FindLoaded(window);
-  if (loaded == nullptr) return;
-  const auto& items = loaded->MenuItems();
-  const int32_t position = commandId - kFirstCommandId;
-  if (position < 0 || static_cast<size_t>(position) >= items.size()) return;
-  items[static_cast<size_t>(position)]->RaiseEvent(0);
-}
 
 SupperMenuUnit* SupperMenuOf(const LoadedWindow& window) {
   for (const RecordTemplate& r : window.Form().records)
@@ -135,9 +72,17 @@ void PopupTrayMenu(const UnitArgument& window, const UnitArgument& menu) {
     style = drawer->CreateMenuStyle();
     font = drawer->ItemFont();
   }
-  const Builder builder{items, style.get(), font};
+  auto prepare = [&style, &font](QMenu& menu) {
+    if (style) menu.setStyle(style.get());
+    menu.setFont(font);
+  };
+  const MenuBuilder builder{items, [&prepare](const QString& title, QMenu& parent) {
+                              QMenu* sub = new TrayPopup(title, &parent);
+                              prepare(*sub);
+                              return sub;
+                            }};
   auto popup = std::make_unique<TrayPopup>();
-  builder.Prepare(*popup);
+  prepare(*popup);
   builder.AddChildren(*popup, at);
 
   // 5. Right-aligned at the cursor, then tracked until it closes; timers and other events go on.
@@ -152,10 +97,7 @@ void PopupTrayMenu(const UnitArgument& window, const UnitArgument& menu) {
   popup.reset();
 
   // 7. A choice reaches the window afterwards, as a posted command.
-  if (commandId >= kFirstCommandId) {
-    const RecordId target = window.window;
-    QTimer::singleShot(0, qApp, [target, commandId] { DeliverMenuCommand(target, commandId); });
-  }
+  PostMenuCommand(window.window, commandId);
 }
 
 }  // namespace quellor::platform

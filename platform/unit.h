@@ -24,6 +24,8 @@ class Unit {
 
   // Builds what the unit shows and applies its design values; runs right after construction.
   virtual void Create() = 0;
+  // Runs once every unit and menu record of the window exists.
+  virtual void UnitsCreated() {}
 
   RecordId Id() const { return record_.id; }
   DataTypeCode Type() const { return record_.type; }

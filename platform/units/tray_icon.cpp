@@ -5,8 +5,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -14,12 +16,15 @@
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <xcb/xcb.h>
 
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
+#include "platform/menu_builder.h"
 #include "platform/picture.h"
 #include "platform/support_libraries.h"
+#include "platform/units/window.h"
 
 namespace quellor::platform {
 
@@ -37,6 +42,10 @@ namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+// The watcher's signals after which it may list our item or a host differently.
+const char* const kWatcherChanges[] = {"StatusNotifierItemRegistered", "StatusNotifierItemUnregistered",
+                                       "StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"};
 // Qt's own top-level window for an icon docked in an XEmbed notification area.
 const QString kDockedWidgetName = QStringLiteral("QSystemTrayIconSys");
 
@@ -78,9 +87,8 @@ bool StatusNotifierHostPresent() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected() || bus.interface() == nullptr || !bus.interface()->isServiceRegistered(kWatcherService))
     return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath,
-                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                    QStringLiteral("Get"));
+  QDBusMessage get =
+      QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface, QStringLiteral("Get"));
   get << kWatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
   const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
@@ -99,6 +107,11 @@ int g_liveIcons = 0;
 //   registers again with a watcher that restarts.
 // - On XEmbed Qt reports a press (Trigger, Context) and not the release, and no mouse
 //   moves; its docked window sees them, so they are read there.
+// - Whether a notification area holds the icon: Qt docks a window of its own into an
+//   XEmbed area while there is one, and a watcher lists the item while a StatusNotifierItem
+//   host can show it.
+// - The window's popup menu published as the item's D-Bus menu, for hosts that draw the
+//   menu themselves instead of asking for it (ContextMenu still opens the drawn popup).
 class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
@@ -111,6 +124,7 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
       qApp->removeEventFilter(this);
       icon_->hide();  // leaves the notification area with its unit
       icon_.reset();
+      published_.reset();
       --g_liveIcons;
       // The program may end right after this without a turn of the event loop.
       if (xcb_connection_t* c = XConnection()) xcb_flush(c);
@@ -139,6 +153,7 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
 
   void SetShown(bool shown) {
     if (icon_) icon_->setVisible(shown);
+    Report();
   }
   void SetToolTip(const QString& text) {
     if (icon_) icon_->setToolTip(text);
@@ -157,10 +172,18 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+    if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonPress && type != QEvent::Show && type != QEvent::Hide)
       return false;
     if (!IsDockedWidget(watched)) return false;
+    if (type == QEvent::Show || type == QEvent::Hide) {  // Qt docks a window while an XEmbed area is there
+      docked_ = type == QEvent::Show;
+      Report();
+      return false;
+    }
     const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // Qt would pop the published menu up itself at the right press; the release opens ours.
+    if (type == QEvent::MouseButtonPress) return mouse->button() == Qt::RightButton && published_;
     if (type == QEvent::MouseMove) {
       const QPoint at = mouse->globalPosition().toPoint();
       Post(TrayIconEvent::MouseMove, at.x(), at.y());
@@ -179,6 +202,26 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
     if (!icon_ && StatusNotifierHostPresent()) CreateIcon();
   }
 
+  // Asks the watcher, without waiting, whether it has a host and lists an item of this
+  // process (Qt registers the item from a bus connection of its own).
+  void AskWatcher() {
+    QDBusMessage getAll =
+        QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kPropertiesInterface, QStringLiteral("GetAll"));
+    getAll << kWatcherService;
+    const quint64 question = ++questions_;
+    Ask(getAll, [this, question](const QDBusMessage& reply) {
+      QStringList owners;
+      if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        const QVariantMap values = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+        if (values.value(QStringLiteral("IsStatusNotifierHostRegistered")).toBool())
+          for (const QString& item : values.value(QStringLiteral("RegisteredStatusNotifierItems")).toStringList())
+            owners.append(item.section(QLatin1Char('/'), 0, 0));  // "service/path" or "service"
+      }
+      owners.removeDuplicates();
+      AskOwnerPids(question, owners);
+    });
+  }
+
  private:
   void CreateIcon() {
     if (icon_) return;
@@ -186,14 +229,82 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
     icon_ = std::make_unique<QSystemTrayIcon>(picture_);
     ++g_liveIcons;
     icon_->setToolTip(FromGbk(unit_.toolTip_));
+    PublishMenu();  // before the item registers, so that a host reads its menu at once
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
       if (Docked()) return;  // XEmbed: the release is read from the docked window instead
       if (reason == QSystemTrayIcon::Trigger) Post(TrayIconEvent::LeftButtonUp);
       if (reason == QSystemTrayIcon::Context) Post(TrayIconEvent::RightButtonUp);
     });
     if (XConnection() != nullptr) qApp->installEventFilter(this);
+    WatchStatusNotifierHost();
     icon_->setVisible(unit_.shown_);
   }
+
+  void PublishMenu() {
+    const LoadedWindow& window = unit_.Window();
+    const std::optional<size_t> popup = PopupOnlyMenu(window);
+    if (!popup) return;
+    published_ = std::make_unique<QMenu>();
+    const MenuBuilder builder{window.MenuItems(),
+                              [](const QString& title, QMenu& parent) { return new QMenu(title, &parent); }};
+    builder.AddChildren(*published_, *popup);
+    const RecordId target = window.Id();
+    QList<QMenu*> menus = published_->findChildren<QMenu*>();
+    menus.prepend(published_.get());
+    for (QMenu* menu : menus)
+      connect(menu, &QMenu::triggered, this, [target](QAction* chosen) {
+        if (chosen->menu() == nullptr) PostMenuCommand(target, chosen->data().toInt());
+      });
+    icon_->setContextMenu(published_.get());
+  }
+
+  void WatchStatusNotifierHost() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    auto* owner = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayIconAgent::AskWatcher);
+    for (const char* change : kWatcherChanges)
+      bus.connect(kWatcherService, kWatcherPath, kWatcherService, QString::fromLatin1(change), this, SLOT(AskWatcher()));
+    AskWatcher();
+  }
+
+  // Whether one of the services belongs to this process; the last answer tells.
+  void AskOwnerPids(quint64 question, const QStringList& services) {
+    if (question != questions_) return;  // a later question counts
+    if (services.isEmpty()) {
+      listed_ = false;
+      return Report();
+    }
+    auto waiting = std::make_shared<qsizetype>(services.size());
+    auto found = std::make_shared<bool>(false);
+    for (const QString& service : services) {
+      QDBusMessage pid = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("GetConnectionUnixProcessID"));
+      pid << service;
+      Ask(pid, [this, question, waiting, found](const QDBusMessage& reply) {
+        if (question != questions_) return;
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+            reply.arguments().constFirst().toLongLong() == QCoreApplication::applicationPid())
+          *found = true;
+        if (--*waiting > 0) return;
+        listed_ = *found;
+        Report();
+      });
+    }
+  }
+
+  template <typename OnReply>
+  void Ask(const QDBusMessage& call, OnReply onReply) {
+    auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [onReply](QDBusPendingCallWatcher* done) {
+      done->deleteLater();
+      onReply(done->reply());
+    });
+  }
+
+  void Report() { unit_.SetInNotificationArea(icon_ && unit_.shown_ && (docked_ || listed_)); }
 
   void StopWaiting() {
     qApp->removeNativeEventFilter(this);
@@ -231,7 +342,11 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
 
   TrayIconUnit& unit_;
   QIcon picture_;
+  std::unique_ptr<QMenu> published_;  // the D-Bus menu of the item; outlives the icon that uses it
   std::unique_ptr<QSystemTrayIcon> icon_;
+  bool docked_ = false;  // in an XEmbed notification area
+  bool listed_ = false;  // by a StatusNotifierItem watcher that has a host
+  quint64 questions_ = 0;
   QDBusServiceWatcher* watcher_ = nullptr;
   bool hostSignal_ = false;
   xcb_atom_t selection_ = XCB_ATOM_NONE, manager_ = XCB_ATOM_NONE;
@@ -246,7 +361,15 @@ void TrayIconUnit::Create() {
   toolTip_ = DesignBytes(static_cast<int32_t>(TrayIconProperty::ToolTip));
   shown_ = DesignInt(static_cast<int32_t>(TrayIconProperty::Shown), 1) != 0;
   agent_ = std::make_unique<TrayIconAgent>(*this, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
-  agent_->Start();
+}
+
+// The icon publishes the window's popup menu, so it is built once the menu records exist.
+void TrayIconUnit::UnitsCreated() { agent_->Start(); }
+
+void TrayIconUnit::SetInNotificationArea(bool held) {
+  if (held == inNotificationArea_) return;
+  inNotificationArea_ = held;
+  Window().Window().NotificationIconsChanged();
 }
 
 QSystemTrayIcon* TrayIconUnit::Icon() const { return agent_ ? agent_->Icon() : nullptr; }

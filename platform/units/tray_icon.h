@@ -21,10 +21,15 @@ class TrayIconUnit : public Unit {
   TrayIconUnit(LoadedWindow& window, const RecordTemplate& record);
   ~TrayIconUnit() override;
   void Create() override;
+  void UnitsCreated() override;
   bool WriteProperty(int32_t index, const PropertyArg& value) override;
   bool ReadProperty(int32_t index, PropertyValue& out) const override;
   // Null while no notification area has been there since the unit was created (X11).
   QSystemTrayIcon* Icon() const;
+  // True while a notification area holds the icon.
+  bool InNotificationArea() const { return inNotificationArea_; }
+  // Told by the icon's own watch on the notification areas (tests stand in for a host here).
+  void SetInNotificationArea(bool held);
 
  private:
   friend class TrayIconAgent;
@@ -32,6 +37,7 @@ class TrayIconUnit : public Unit {
   std::unique_ptr<TrayIconAgent> agent_;
   std::string toolTip_;
   bool shown_ = true;
+  bool inNotificationArea_ = false;
 };
 
 }  // namespace quellor::platform

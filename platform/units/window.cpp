@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
 #include "platform/runtime_state.h"
+#include "platform/units/tray_icon.h"
 
 namespace quellor::platform {
 
@@ -52,6 +54,8 @@ static constexpr int32_t kWindowEvents[] = {0, 1, 2};
 extern const UnitTypeSpec kWindowType{kWindowProperties, kWindowEvents, MakeUnit<WindowUnit>};
 
 namespace {
+std::chrono::milliseconds g_notificationAreaWait = kNotificationAreaWait;
+
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
@@ -187,9 +191,16 @@ void WindowUnit::Create() {
     form_->setAutoFillBackground(true);
   }
   form_->setFixedSize(Record().width, Record().height);
+  notificationAreaWait_ = new QTimer(form_);
+  notificationAreaWait_->setSingleShot(true);
+  QObject::connect(notificationAreaWait_, &QTimer::timeout, form_, [this] {
+    if (hiddenToIcon_ && !form_->isVisible() && !IconInNotificationArea()) Show();
+  });
 }
 
 QWidget* WindowUnit::Widget() const { return form_; }
+
+void SetNotificationAreaWaitForTesting(std::chrono::milliseconds wait) { g_notificationAreaWait = wait; }
 
 void WindowUnit::Place(const Placement& placement) {
   Qt::WindowFlags flags = Qt::Window;
@@ -224,6 +235,50 @@ void WindowUnit::ShowAfterLoad(bool positionRules) {
     ShowAsPositionSays();
   else
     ShowNormally();
+}
+
+// A hidden window comes back only through one of its notification icons: while no
+// notification area holds one, the window goes to the taskbar instead.
+void WindowUnit::Hide() {
+  if (!HasNotificationIcons()) return form_->hide();
+  if (!IconInNotificationArea()) return form_->showMinimized();
+  form_->hide();
+  hiddenToIcon_ = true;
+}
+
+void WindowUnit::Show() {
+  hiddenToIcon_ = false;
+  notificationAreaWait_->stop();
+  if (firstShowPending_) {
+    firstShowPending_ = false;
+    ShowAsPositionSays();
+  } else {
+    ShowNormally();
+  }
+}
+
+// A notification area that goes away (a panel restarting) gets a few seconds to come back
+// before the hidden window shows itself.
+void WindowUnit::NotificationIconsChanged() {
+  if (!hiddenToIcon_ || form_->isVisible()) return;
+  if (IconInNotificationArea())
+    notificationAreaWait_->stop();
+  else if (!notificationAreaWait_->isActive())
+    notificationAreaWait_->start(g_notificationAreaWait);
+}
+
+bool WindowUnit::HasNotificationIcons() const {
+  for (const RecordTemplate& r : Window().Form().records)
+    if (r.type == DataTypeCode::TrayIcon && Window().Find(r.id) != nullptr) return true;
+  return false;
+}
+
+bool WindowUnit::IconInNotificationArea() const {
+  for (const RecordTemplate& r : Window().Form().records)
+    if (r.type == DataTypeCode::TrayIcon)
+      if (const Unit* icon = Window().Find(r.id); icon && static_cast<const TrayIconUnit*>(icon)->InNotificationArea())
+        return true;
+  return false;
 }
 
 void WindowUnit::ShowAsPositionSays() {
@@ -293,14 +348,10 @@ bool WindowUnit::WriteProperty(int32_t index, const PropertyArg& value) {
   if (!isInt) return false;
   switch (index) {
     case common_property::Visible:
-      if (value.Integer() == 0) {
-        form_->hide();
-      } else if (firstShowPending_) {
-        firstShowPending_ = false;
-        ShowAsPositionSays();
-      } else {
-        ShowNormally();
-      }
+      if (value.Integer() == 0)
+        Hide();
+      else
+        Show();
       return true;
     case common_property::Disabled: form_->setEnabled(value.Integer() == 0); return true;
     case common_property::Left: form_->move(value.Integer(), form_->y()); return true;

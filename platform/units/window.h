@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 
 #include "platform/unit.h"
+
+class QTimer;
 
 namespace quellor::platform {
 
@@ -49,19 +52,32 @@ class WindowUnit : public Unit {
   void DisableForModal();
   void EnableAfterModal(bool enabled);
 
+  // One of the window's notification icons came into a notification area or left it.
+  void NotificationIconsChanged();
+
   // The units in the order Tab walks them.
   std::vector<QWidget*> TabCycle() const;
   QWidget* InitialFocus() const;
 
  private:
+  void Hide();
+  void Show();
   void ShowAsPositionSays();
   void ShowNormally();
+  bool HasNotificationIcons() const;
+  bool IconInNotificationArea() const;
 
   FormWindow* form_ = nullptr;
   std::string title_;
   int32_t position_ = window_position::Centred;
   bool firstShowPending_ = false;
   QWidget* focusBeforeModal_ = nullptr;
+  bool hiddenToIcon_ = false;        // hidden by a write, to come back through a notification icon
+  QTimer* notificationAreaWait_ = nullptr;  // while hidden with no notification area holding an icon
 };
+
+// How long a hidden window waits for a notification area to come back before it shows itself.
+inline constexpr std::chrono::milliseconds kNotificationAreaWait{5000};
+void SetNotificationAreaWaitForTesting(std::chrono::milliseconds wait);
 
 }  // namespace quellor::platform

@@ -10,14 +10,22 @@ For the tests it adds the interface org.quellor.FakeTrayHost on the same object:
   Activate(i x, i y)       calls Activate(x, y) on the newest registered item
   ContextMenu(i x, i y)    calls ContextMenu(x, y) on it
   SecondaryActivate(i x, i y)
-The calls on the item are made without waiting for their reply: the program answers a
-ContextMenu only once its popup has closed.
+  OpenMenu() -> a(issbb)   what a host that draws the item's menu itself does on a right
+                           click: reads Menu, calls AboutToShow(0), GetLayout(0, -1, [])
+                           and Event(0, "opened"); returns the top-level entries as
+                           (id, label, type, enabled, visible); fails with NoMenu when the
+                           item publishes none (/NO_DBUSMENU)
+  ClickMenuItem(s label)   Event(id, "clicked", …) on the entry of the last OpenMenu with
+                           that label, then Event(0, "closed")
+The calls on the item other than those of the menu are made without waiting for their
+reply: the program answers a ContextMenu only once its popup has closed.
 
 Run with /usr/bin/python3 (python3-dbus, python3-gi); DBUS_SESSION_BUS_ADDRESS names the bus.
 """
 
 import signal
 import sys
+import time
 
 import dbus
 import dbus.mainloop.glib
@@ -28,6 +36,8 @@ WATCHER = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
 ITEM_IFACE = "org.kde.StatusNotifierItem"
 TEST_IFACE = "org.quellor.FakeTrayHost"
+MENU_IFACE = "com.canonical.dbusmenu"
+NO_MENU = "/NO_DBUSMENU"
 PROPS_IFACE = "org.freedesktop.DBus.Properties"
 
 # python-dbus leaves properties out of its introspection data, and Qt reads the watcher's
@@ -58,6 +68,8 @@ INTROSPECTION = f"""<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Intr
     <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="ContextMenu"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
+    <method name="OpenMenu"><arg type="a(issbb)" direction="out"/></method>
+    <method name="ClickMenuItem"><arg type="s" direction="in"/></method>
   </interface>
 </node>
 """
@@ -69,6 +81,7 @@ class Watcher(dbus.service.Object):
         self.bus = bus
         self.items = []          # "service/path" of the registered items, oldest first
         self.registrations = []  # every registration call, kept for the tests
+        self.menu = None         # (service, menu path, {label: id}) of the last OpenMenu
         bus.add_signal_receiver(self._owner_changed, "NameOwnerChanged", "org.freedesktop.DBus",
                                 "org.freedesktop.DBus", "/org/freedesktop/DBus")
 
@@ -140,11 +153,53 @@ class Watcher(dbus.service.Object):
     def SecondaryActivate(self, x, y):
         self._call_item("SecondaryActivate", x, y)
 
-    def _call_item(self, method, x, y):
+    @dbus.service.method(TEST_IFACE, in_signature="", out_signature="a(issbb)")
+    def OpenMenu(self):
+        service, item = self._newest_item()
+        path = str(item.Get(ITEM_IFACE, "Menu", dbus_interface=PROPS_IFACE, timeout=5))
+        log(f"Menu of {service} is {path}")
+        if path == NO_MENU:
+            raise dbus.exceptions.DBusException("the item publishes no menu", name=f"{TEST_IFACE}.NoMenu")
+        menu = dbus.Interface(self.bus.get_object(service, path, introspect=False), MENU_IFACE)
+        menu.AboutToShow(dbus.Int32(0), timeout=5)
+        _revision, (_root, _props, children) = menu.GetLayout(
+            dbus.Int32(0), dbus.Int32(-1), dbus.Array([], signature="s"), timeout=5)
+        self._event(menu, 0, "opened")
+        entries = []
+        for child in children:
+            item_id, props = int(child[0]), child[1]
+            entries.append((item_id, str(props.get("label", "")), str(props.get("type", "standard")),
+                            bool(props.get("enabled", True)), bool(props.get("visible", True))))
+        log(f"menu layout: {entries}")
+        self.menu = (service, path, {label: item_id for item_id, label, *_ in entries if label})
+        return dbus.Array(entries, signature="(issbb)")
+
+    @dbus.service.method(TEST_IFACE, in_signature="s", out_signature="")
+    def ClickMenuItem(self, label):
+        if self.menu is None or label not in self.menu[2]:
+            raise dbus.exceptions.DBusException(f"no menu entry {label!r}", name=f"{TEST_IFACE}.NoEntry")
+        service, path, ids = self.menu
+        menu = dbus.Interface(self.bus.get_object(service, path, introspect=False), MENU_IFACE)
+        self._event(menu, ids[label], "clicked")
+        self._event(menu, 0, "closed")
+
+    @staticmethod
+    def _event(menu, item_id, event):
+        log(f"Event({item_id}, {event!r})")
+        menu.get_dbus_method("Event")(dbus.Int32(item_id), event, dbus.Int32(0, variant_level=1),
+                                      dbus.UInt32(int(time.time())), signature="isvu",
+                                      reply_handler=lambda: None,
+                                      error_handler=lambda err: log(f"Event {event} failed: {err}"))
+
+    def _newest_item(self):
         if not self.items:
             raise dbus.exceptions.DBusException("no item registered", name=f"{TEST_IFACE}.NoItem")
         service, path = self.items[-1].split("/", 1)
-        item = self.bus.get_object(service, "/" + path, introspect=False)
+        return service, self.bus.get_object(service, "/" + path, introspect=False)
+
+    def _call_item(self, method, x, y):
+        service, item = self._newest_item()
+        path = item.object_path.lstrip("/")
         log(f"{method}({x}, {y}) -> {service}/{path}")
         item.get_dbus_method(method, ITEM_IFACE)(
             dbus.Int32(x), dbus.Int32(y), timeout=600,

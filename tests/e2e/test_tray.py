@@ -1,6 +1,7 @@
 """The notification icon and its popup on a real X desktop, on both roads Qt takes:
 XEmbed (trayer docks the icon's window) and StatusNotifierItem (the fake watcher of
-fake_sni_watcher.py stands for the panel and calls Activate / ContextMenu on the item).
+fake_sni_watcher.py stands for the panel and calls Activate / ContextMenu on the item,
+or shows the item's published D-Bus menu as a panel that draws menus itself does).
 
 The hide-and-return checks need the working state (the tray button is enabled only
 there); they skip when typing a time and Enter does not enable it."""
@@ -25,7 +26,10 @@ FAKETIME = "2026-12-18 09:04:50"
 HOUR_BOX = (28, 51)
 MINUTE_BOX = (100, 51)
 TRAY_BUTTON = (208, 83)
+CANCEL_BUTTON = (208, 107)
 MINIMISE_BUTTON = (190, 15)
+# A hidden window waits this long for a notification area that went away, and a little more.
+AREA_WAIT = 5
 
 
 def needs_quellor(cls):
@@ -122,15 +126,17 @@ class TrayTests:
         win = app.toplevel()
         return app, win, self.ROAD(desk, app, tray or desk.tray)
 
+    @staticmethod
+    def popups(app, road) -> list[int]:
+        """Viewable windows of the program that the WM does not manage and that are not the
+        docked icon."""
+        managed = set(app.client_list())
+        icons = set(app.tray_icons(road.tray)) if road.tray.kind == "xembed" else set()
+        return [w for w in app.search(pid=app.pid) if w not in managed and w not in icons]
+
     def popup(self, app, road) -> int:
-        """The popup: a viewable window of the program that the WM does not manage and that
-        is not the docked icon."""
-        def found():
-            managed = set(app.client_list())
-            icons = set(app.tray_icons(road.tray)) if road.tray.kind == "xembed" else set()
-            wins = [w for w in app.search(pid=app.pid) if w not in managed and w not in icons]
-            return wins[0] if wins else None
-        return harness.wait_until(found, 5, "the tray popup")
+        """The popup, once it is up."""
+        return harness.wait_until(lambda: (self.popups(app, road) or [None])[0], 5, "the tray popup")
 
     @staticmethod
     def item_centres(geo) -> dict[str, tuple[int, int]]:
@@ -147,6 +153,8 @@ class TrayTests:
         road.wait_icon()
         cursor = road.right_click()
         popup = self.popup(app, road)
+        time.sleep(0.3)
+        self.assertEqual(self.popups(app, road), [popup], "a second popup (Qt's own menu) opened")
         geo = app.geometry(popup)
         # top-right corner 5 pixels left of and above the cursor
         self.assertEqual((geo.x + geo.width, geo.y), (cursor[0] - 5, cursor[1] - 5), geo)
@@ -215,8 +223,10 @@ class TrayTests:
             self.hide(app, win, origin, skip=True)
         return origin
 
-    def hide(self, app, win, origin, skip=False):
+    def hide(self, app, win, origin, skip=False, tray_gone=False):
         app.click(origin.x + TRAY_BUTTON[0], origin.y + TRAY_BUTTON[1])
+        if tray_gone:
+            return self.assert_minimised(app, win)
         try:
             harness.wait_until(lambda: app.geometry(win).map_state != "IsViewable", 2, "the tray button to hide")
         except harness.HarnessError:
@@ -232,6 +242,30 @@ class TrayTests:
         self.assertEqual(app.wm_state(win), "Normal")
         self.assertTrue(app.has_taskbar_entry(win))
         harness.wait_until(lambda: app.active_window() == win, 5, "the window to be activated")
+
+    def hidden_in_the_notification_area(self):
+        desk = self.desktop()
+        app, win, road = self.start(desk)
+        road.wait_icon()
+        return desk, app, win, road, self.working_state(app, win)
+
+    def test_host_gone_while_hidden_and_not_back_the_window_returns(self):
+        desk, app, win, road, origin = self.hidden_in_the_notification_area()
+        desk.tray.stop()
+        harness.wait_until(lambda: app.geometry(win).map_state == "IsViewable", AREA_WAIT + 1,
+                           "the window to come back without a notification area")
+        self.assert_shown(app, win, origin)
+        self.hide(app, win, origin, tray_gone=True)  # no area now: the tray button minimises
+
+    def test_host_restarted_at_once_keeps_the_window_hidden(self):
+        desk, app, win, road, origin = self.hidden_in_the_notification_area()
+        desk.tray.stop()
+        desk.tray.__enter__()
+        road.wait_icon()
+        time.sleep(AREA_WAIT + 1)
+        self.assertNotEqual(app.geometry(win).map_state, "IsViewable", "the window came back with the icon there")
+        road.left_click()
+        self.assert_shown(app, win, origin)
 
     def assert_minimised(self, app, win):
         harness.wait_until(lambda: app.wm_state(win) == "Iconic", 5, "the window to be minimised")
@@ -311,10 +345,51 @@ class XEmbed(TrayTests, unittest.TestCase):
         self.assertEqual(app.geometry(win).map_state, "IsViewable", "the second click hid it again")
 
 
+    def test_no_notification_area_the_tray_button_minimises(self):
+        desk = self.desktop(tray=False)
+        app, win, _ = self.start(desk)
+        origin = self.working_state(app, win, hide=False)
+        self.hide(app, win, origin, tray_gone=True)
+        app.activate(win)  # the taskbar button
+        self.assert_shown(app, win, origin)
+        app.click(origin.x + CANCEL_BUTTON[0], origin.y + CANCEL_BUTTON[1])
+        time.sleep(0.3)
+        app.click(origin.x + TRAY_BUTTON[0], origin.y + TRAY_BUTTON[1])  # disabled again: the ready state
+        time.sleep(0.5)
+        self.assertEqual(app.geometry(win).map_state, "IsViewable")
+        self.assertEqual(app.wm_state(win), "Normal")
+        self.assertEqual(desk.logind.calls(), [])
+
+
 @needs_quellor
 class StatusNotifier(TrayTests, unittest.TestCase):
     KIND = "sni"
     ROAD = SniRoad
+
+    def menu_host(self, desk):
+        import dbus
+        obj = desk.session_bus.connection().get_object(WATCHER, WATCHER_PATH, introspect=False)
+        return dbus.Interface(obj, FAKE_HOST)
+
+    def open_menu(self, desk) -> list[tuple]:
+        """(label, type, enabled, visible) of the entries the panel would draw."""
+        return [(str(label), str(kind), bool(enabled), bool(visible))
+                for _, label, kind, enabled, visible in self.menu_host(desk).OpenMenu()]
+
+    def test_published_menu_for_hosts_that_draw_it_themselves(self):
+        desk = self.desktop()
+        app, win, road = self.start(desk)
+        road.wait_icon()
+        origin = self.working_state(app, win)
+        self.assertEqual(self.open_menu(desk), [("打开主界面", "standard", True, True),
+                                                ("", "separator", True, True),
+                                                ("退出程序", "standard", True, True)])
+        self.assertEqual(self.popups(app, road), [], "showing the published menu opened the drawn popup")
+        self.menu_host(desk).ClickMenuItem("打开主界面")
+        self.assert_shown(app, win, origin)
+        self.open_menu(desk)
+        self.menu_host(desk).ClickMenuItem("退出程序")
+        self.assertEqual(app.wait_exit(10), 0)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -40,12 +42,15 @@ enum class Display { Shown, Minimised, Hidden };
 const char* Name(Display d) { return d == Display::Shown ? "shown" : d == Display::Minimised ? "minimised" : "hidden"; }
 
 // What the user or the window system does; the notification icon's events come as the
-// tray library raises them.
-enum class Step { Minimise, Restore, Hide, Icon, Open };
+// tray library raises them, and a notification area comes and goes as the icon's watch
+// on them reports it.
+enum class Step { Minimise, Restore, Hide, Icon, Open, AreaGone, AreaBack, HalfWait, Wait };
 const char* Name(Step s) {
-  const char* names[] = {"minimise button", "restore from taskbar", "tray button", "icon click", "打开主界面"};
+  const char* names[] = {"minimise button", "restore from taskbar", "tray button", "icon click", "打开主界面",
+                         "notification area gone", "notification area back", "half the wait", "the wait"};
   return names[static_cast<int>(s)];
 }
+constexpr std::chrono::milliseconds kAreaWait{200};
 
 void RaiseTrayEvent(TrayIconEvent event, std::initializer_list<int32_t> args = {}) {
   platform::RaiseLibraryEvent(platform::TrayIconSupportLibrary, MainWindow, 托盘图标1, static_cast<int32_t>(event),
@@ -68,9 +73,17 @@ class WindowButtonsTest : public PowerFixture {
  protected:
   void SetUp() override {
     PowerFixture::SetUp();
+    platform::SetNotificationAreaWaitForTesting(kAreaWait);
+    Icon().SetInNotificationArea(true);  // the notification area the desktop normally has
     QApplication::setActiveWindow(Window());
     Pump(20);
   }
+  void TearDown() override {
+    platform::SetNotificationAreaWaitForTesting(platform::kNotificationAreaWait);
+    PowerFixture::TearDown();
+  }
+
+  platform::TrayIconUnit& Icon() const { return *static_cast<platform::TrayIconUnit*>(Main().Find(托盘图标1)); }
 
   QWidget* Window() const { return Main().Window().Widget(); }
   Display Now() const {
@@ -85,6 +98,10 @@ class WindowButtonsTest : public PowerFixture {
       case Step::Hide: Click(托盘按钮); break;
       case Step::Icon: RaiseTrayEvent(TrayIconEvent::LeftButtonUp); break;
       case Step::Open: Main().Find(OpenMainWindowItem)->RaiseEvent(0); break;
+      case Step::AreaGone: Icon().SetInNotificationArea(false); break;
+      case Step::AreaBack: Icon().SetInNotificationArea(true); break;
+      case Step::HalfWait: Pump(kAreaWait.count() / 2); break;
+      case Step::Wait: Pump(kAreaWait.count() + 100); break;
     }
     Pump(10);
   }
@@ -171,6 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"showing does not restore a minimised window",
                     {{Minimise, Minimised}, {Icon, Minimised}, {Open, Minimised}, {Restore, Shown}, {Hide, Hidden},
                      {Icon, Shown}}}));
+
+// The window is never left hidden while no notification area holds its icon.
+INSTANTIATE_TEST_SUITE_P(
+    NotificationArea, DisplayStatesTest,
+    ::testing::Values(
+        DisplayCase{"none: the tray button minimises", {{AreaGone, Shown}, {Hide, Minimised}, {Restore, Shown}}},
+        DisplayCase{"one that comes later hides it again",
+                    {{AreaGone, Shown}, {AreaBack, Shown}, {Hide, Hidden}, {Icon, Shown}}},
+        DisplayCase{"gone while hidden and not back: the window returns after the wait",
+                    {{Hide, Hidden}, {AreaGone, Hidden}, {HalfWait, Hidden}, {Wait, Shown}, {Hide, Minimised}}},
+        DisplayCase{"back within the wait: it stays hidden and the icon brings it back",
+                    {{Hide, Hidden}, {AreaGone, Hidden}, {HalfWait, Hidden}, {AreaBack, Hidden}, {Wait, Hidden},
+                     {Icon, Shown}}},
+        DisplayCase{"the return is the first showing after the load: minimised once the minimise button was used",
+                    {{Minimise, Minimised}, {Restore, Shown}, {Hide, Hidden}, {AreaGone, Hidden}, {Wait, Minimised}}},
+        DisplayCase{"a shown window is left alone",
+                    {{AreaGone, Shown}, {Wait, Shown}, {AreaBack, Shown}, {Wait, Shown}}}));
 
 TEST_F(WindowButtonsTest, MinimiseStoresPositionTwoAndLeavesTheScheduleAlone) {
   Schedule();
@@ -270,15 +304,24 @@ TEST_F(WindowButtonsTest, ClockTicksWhileHiddenMinimisedOrUnderThePopup) {
 
 class PopupPerDisplayTest : public WindowButtonsTest, public ::testing::WithParamInterface<Display> {};
 
+// A menu's entries: caption, separator, enabled, command id.
+struct Item {
+  QString text;
+  bool separator, enabled;
+  int id;
+  bool operator==(const Item&) const = default;
+};
+const std::vector<Item> kTrayMenuItems = {
+    {QString::fromUtf8("打开主界面"), false, true, 20001}, {"", true, true, 20002}, {QString::fromUtf8("退出程序"), false, true, 20003}};
+
+std::vector<Item> ItemsOf(const QMenu& menu) {
+  std::vector<Item> items;
+  for (QAction* a : menu.actions())
+    items.push_back({a->isSeparator() ? QString() : a->text(), a->isSeparator(), a->isEnabled(), a->data().toInt()});
+  return items;
+}
+
 TEST_P(PopupPerDisplayTest, HoldsTheSubItemsWithTheirCommandIdsRightAlignedAtTheCursor) {
-  struct Item {
-    QString text;
-    bool separator, enabled;
-    int id;
-    bool operator==(const Item&) const = default;
-  };
-  const std::vector<Item> expected = {
-      {QString::fromUtf8("打开主界面"), false, true, 20001}, {"", true, true, 20002}, {QString::fromUtf8("退出程序"), false, true, 20003}};
   const Display before = GetParam();
   {
     Schedule();
@@ -289,12 +332,11 @@ TEST_P(PopupPerDisplayTest, HoldsTheSubItemsWithTheirCommandIdsRightAlignedAtThe
     std::vector<Item> items;
     QRect geometry;
     WithPopup([&](QMenu& menu) {
-      for (QAction* a : menu.actions())
-        items.push_back({a->isSeparator() ? QString() : a->text(), a->isSeparator(), a->isEnabled(), a->data().toInt()});
+      items = ItemsOf(menu);
       geometry = menu.geometry();
       QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
     });
-    EXPECT_TRUE(items == expected) << items.size() << " items";
+    EXPECT_TRUE(items == kTrayMenuItems) << items.size() << " items";
     // Top-right corner 5 pixels left of and above the cursor.
     EXPECT_EQ(geometry.x() + geometry.width(), cursor.x() - 5);
     EXPECT_EQ(geometry.y(), cursor.y() - 5);
@@ -365,6 +407,29 @@ INSTANTIATE_TEST_SUITE_P(WindowButtons, ChoiceTest,
                                                         QTest::keyClick(m.windowHandle(), Qt::Key_Down);
                                                         QTest::keyClick(m.windowHandle(), Qt::Key_Return);
                                                       }}));
+
+// The menu the icon publishes for hosts that draw it themselves; Qt's D-Bus menu triggers
+// the action of the entry a host reports clicked.
+TEST_F(WindowButtonsTest, PublishedMenuHoldsThePopupItemsAndRunsTheirHandlers) {
+  QMenu* published = Icon().Icon()->contextMenu();
+  ASSERT_NE(published, nullptr);
+  EXPECT_TRUE(ItemsOf(*published) == kTrayMenuItems) << ItemsOf(*published).size() << " items";
+  Schedule();
+  Do(Step::Hide);
+  WatchMenuEvents();
+  ActionNamed(*published, "打开主界面")->trigger();
+  EXPECT_TRUE(menuEvents.empty()) << "raised inside the host's call";
+  Pump(20);
+  EXPECT_EQ(menuEvents, (std::vector<std::pair<uint32_t, int32_t>>{{OpenMainWindowItem.value, 0}}));
+  EXPECT_EQ(Name(Now()), Name(Display::Shown));
+  EXPECT_EXIT(
+      {
+        ActionNamed(*published, "退出程序")->trigger();
+        Pump(100);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(WindowButtonsTest, RightButtonAndDismissingChooseNothing) {
   struct Case {
