@@ -9,6 +9,7 @@ packages=(
   fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev
   xvfb xdotool x11-utils x11-apps imagemagick openbox trayer
+  xfce4-panel xfconf
   dbus dbus-daemon libdbus-1-dev python3-dbus python3-gi python3-dbusmock
   faketime procps
 )

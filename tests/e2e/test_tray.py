@@ -108,8 +108,9 @@ class SniRoad(Road):
         return cursor
 
 
-class TrayTests:
-    """The same checks on each road; a subclass names the tray kind and its Road."""
+class WindowSteps:
+    """Starting the program on a desktop with one kind of notification area, and the
+    window's roads in and out of it; a subclass names the tray kind and its Road."""
 
     KIND = ""
     ROAD = Road
@@ -144,6 +145,79 @@ class TrayTests:
         item = (geo.height - 6 - 7) // 2
         x = geo.x + geo.width // 2
         return {"打开主界面": (x, geo.y + 3 + item // 2), "退出程序": (x, geo.y + 3 + item + 7 + item // 2)}
+
+    def working_state(self, app, win, hide=True) -> harness.Geometry:
+        """Types a time and Enter and (hide) hides with the tray button, skipping when the
+        window stays up: the tray button is enabled only in the working state."""
+        origin = app.geometry(win)
+        app.activate(win)
+        app.click(origin.x + HOUR_BOX[0], origin.y + HOUR_BOX[1])
+        app.type("23")
+        app.click(origin.x + MINUTE_BOX[0], origin.y + MINUTE_BOX[1])
+        app.type("59")
+        app.key(None, "Return")
+        time.sleep(0.3)
+        if hide:
+            self.hide(app, win, origin, skip=True)
+        return origin
+
+    def hide(self, app, win, origin, skip=False, tray_gone=False):
+        app.click(origin.x + TRAY_BUTTON[0], origin.y + TRAY_BUTTON[1])
+        if tray_gone:
+            return self.assert_minimised(app, win)
+        try:
+            harness.wait_until(lambda: app.geometry(win).map_state != "IsViewable", 2, "the tray button to hide")
+        except harness.HarnessError:
+            if skip:
+                self.skipTest("the tray button did not become enabled: no working state yet")
+            raise
+        self.assertNotIn(win, app.client_list(), "a hidden window kept its taskbar entry")
+
+    def assert_shown(self, app, win, origin):
+        harness.wait_until(lambda: app.geometry(win).map_state == "IsViewable", 5, "the window to come back")
+        g = app.geometry(win)
+        self.assertEqual((g.x, g.y), (origin.x, origin.y), "it came back elsewhere")
+        self.assertEqual(app.wm_state(win), "Normal")
+        self.assertTrue(app.has_taskbar_entry(win))
+        harness.wait_until(lambda: app.active_window() == win, 5, "the window to be activated")
+
+    def hidden_in_the_notification_area(self):
+        desk = self.desktop()
+        app, win, road = self.start(desk)
+        road.wait_icon()
+        return desk, app, win, road, self.working_state(app, win)
+
+    def assert_minimised(self, app, win):
+        harness.wait_until(lambda: app.wm_state(win) == "Iconic", 5, "the window to be minimised")
+        self.assertNotEqual(app.geometry(win).map_state, "IsViewable")
+        self.assertIn("_NET_WM_STATE_HIDDEN", app.net_wm_state(win))
+        self.assertTrue(app.has_taskbar_entry(win), "minimised without its taskbar entry")
+
+
+class HostComesAndGoes(WindowSteps):
+    """A notification area that goes away while the window is hidden in it."""
+
+    def test_host_gone_while_hidden_and_not_back_the_window_returns(self):
+        desk, app, win, road, origin = self.hidden_in_the_notification_area()
+        desk.tray.stop()
+        harness.wait_until(lambda: app.geometry(win).map_state == "IsViewable", AREA_WAIT + 1,
+                           "the window to come back without a notification area")
+        self.assert_shown(app, win, origin)
+        self.hide(app, win, origin, tray_gone=True)  # no area now: the tray button minimises
+
+    def test_host_restarted_at_once_keeps_the_window_hidden(self):
+        desk, app, win, road, origin = self.hidden_in_the_notification_area()
+        desk.tray.stop()
+        desk.tray.__enter__()
+        road.wait_icon()
+        time.sleep(AREA_WAIT + 1)
+        self.assertNotEqual(app.geometry(win).map_state, "IsViewable", "the window came back with the icon there")
+        road.left_click()
+        self.assert_shown(app, win, origin)
+
+
+class TrayTests(HostComesAndGoes):
+    """The same checks on each road."""
 
     # -- with the window shown (any state)
 
@@ -207,71 +281,6 @@ class TrayTests:
         road.wait_icon()
 
     # -- hide and return: the working state
-
-    def working_state(self, app, win, hide=True) -> harness.Geometry:
-        """Types a time and Enter and (hide) hides with the tray button, skipping when the
-        window stays up: the tray button is enabled only in the working state."""
-        origin = app.geometry(win)
-        app.activate(win)
-        app.click(origin.x + HOUR_BOX[0], origin.y + HOUR_BOX[1])
-        app.type("23")
-        app.click(origin.x + MINUTE_BOX[0], origin.y + MINUTE_BOX[1])
-        app.type("59")
-        app.key(None, "Return")
-        time.sleep(0.3)
-        if hide:
-            self.hide(app, win, origin, skip=True)
-        return origin
-
-    def hide(self, app, win, origin, skip=False, tray_gone=False):
-        app.click(origin.x + TRAY_BUTTON[0], origin.y + TRAY_BUTTON[1])
-        if tray_gone:
-            return self.assert_minimised(app, win)
-        try:
-            harness.wait_until(lambda: app.geometry(win).map_state != "IsViewable", 2, "the tray button to hide")
-        except harness.HarnessError:
-            if skip:
-                self.skipTest("the tray button did not become enabled: no working state yet")
-            raise
-        self.assertNotIn(win, app.client_list(), "a hidden window kept its taskbar entry")
-
-    def assert_shown(self, app, win, origin):
-        harness.wait_until(lambda: app.geometry(win).map_state == "IsViewable", 5, "the window to come back")
-        g = app.geometry(win)
-        self.assertEqual((g.x, g.y), (origin.x, origin.y), "it came back elsewhere")
-        self.assertEqual(app.wm_state(win), "Normal")
-        self.assertTrue(app.has_taskbar_entry(win))
-        harness.wait_until(lambda: app.active_window() == win, 5, "the window to be activated")
-
-    def hidden_in_the_notification_area(self):
-        desk = self.desktop()
-        app, win, road = self.start(desk)
-        road.wait_icon()
-        return desk, app, win, road, self.working_state(app, win)
-
-    def test_host_gone_while_hidden_and_not_back_the_window_returns(self):
-        desk, app, win, road, origin = self.hidden_in_the_notification_area()
-        desk.tray.stop()
-        harness.wait_until(lambda: app.geometry(win).map_state == "IsViewable", AREA_WAIT + 1,
-                           "the window to come back without a notification area")
-        self.assert_shown(app, win, origin)
-        self.hide(app, win, origin, tray_gone=True)  # no area now: the tray button minimises
-
-    def test_host_restarted_at_once_keeps_the_window_hidden(self):
-        desk, app, win, road, origin = self.hidden_in_the_notification_area()
-        desk.tray.stop()
-        desk.tray.__enter__()
-        road.wait_icon()
-        time.sleep(AREA_WAIT + 1)
-        self.assertNotEqual(app.geometry(win).map_state, "IsViewable", "the window came back with the icon there")
-        road.left_click()
-        self.assert_shown(app, win, origin)
-
-    def assert_minimised(self, app, win):
-        harness.wait_until(lambda: app.wm_state(win) == "Iconic", 5, "the window to be minimised")
-        self.assertNotEqual(app.geometry(win).map_state, "IsViewable")
-        self.assertIn("_NET_WM_STATE_HIDDEN", app.net_wm_state(win))
-        self.assertTrue(app.has_taskbar_entry(win), "minimised without its taskbar entry")
 
     def test_hide_and_return_with_a_left_click(self):
         desk = self.desktop()
@@ -390,6 +399,54 @@ class StatusNotifier(TrayTests, unittest.TestCase):
         self.open_menu(desk)
         self.menu_host(desk).ClickMenuItem("退出程序")
         self.assertEqual(app.wait_exit(10), 0)
+
+
+class XfceRoad(SniRoad):
+    """xfce4-panel's status tray, the panel's only plugin at the left end of the top edge:
+    real clicks on the icon it draws."""
+
+    ICON = (12, 15)
+
+    def left_click(self):
+        self.app.click(*self.ICON)
+
+    def right_click(self, cursor=None) -> tuple[int, int]:
+        self.app.click(*self.ICON, button=3)
+        return self.ICON
+
+
+@needs_quellor
+class XfcePanel(HostComesAndGoes, unittest.TestCase):
+    """A host that draws the item's menu itself: a right click shows the panel's own menu,
+    built from the item's D-Bus menu, and never calls ContextMenu."""
+
+    KIND = "xfce"
+    ROAD = XfceRoad
+
+    def test_the_panels_menu_offers_the_popup_items(self):
+        desk, app, win, road, origin = self.hidden_in_the_notification_area()
+        road.left_click()  # Activate
+        self.assert_shown(app, win, origin)
+        self.hide(app, win, origin)
+        self.choose(app, road, "打开主界面")
+        self.assert_shown(app, win, origin)
+        self.choose(app, road, "退出程序")
+        self.assertEqual(app.wait_exit(10), 0)
+
+    def choose(self, app, road, label):
+        """Right-clicks the icon and clicks an entry of the menu the panel pops up."""
+        before = set(app.search())
+        road.right_click()
+        def menu():
+            new = [app.geometry(w) for w in app.search() if w not in before and w not in app.client_list()]
+            shown = [g for g in new if g.x >= 0 and g.y >= 0]  # GTK keeps a window of its own off the screen
+            return shown[0] if shown else None
+        geo = harness.wait_until(menu, 5, "the panel's menu")
+        self.assertEqual(self.popups(app, road), [], "the drawn popup opened as well")
+        app.enlarge(app.screenshot(f"xfce-menu-{label}.png", (geo.x, geo.y, geo.width, geo.height)), 2)
+        # two entries around a separator: 打开主界面 in the upper quarter, 退出程序 in the lower one
+        y = geo.y + geo.height // 4 if label == "打开主界面" else geo.y + geo.height * 3 // 4
+        app.click(geo.x + geo.width // 2, y)
 
 
 if __name__ == "__main__":
