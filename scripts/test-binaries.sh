@@ -20,7 +20,9 @@ run_one() {
 }
 export -f run_one
 
-binaries=("$dir"/tests/test_*)
-[ -x "${binaries[0]}" ] || { echo "test-binaries: no test binaries in $dir/tests" >&2; exit 1; }
+# The programs only: CMake keeps each one's moc folder and test lists beside it.
+binaries=()
+for f in "$dir"/tests/test_*; do [ -f "$f" ] && [ -x "$f" ] && binaries+=("$f"); done
+[ ${#binaries[@]} -gt 0 ] || { echo "test-binaries: no test binaries in $dir/tests" >&2; exit 1; }
 printf '%s\n' "${binaries[@]}" |
   xargs -P4 -I{} bash -c 'run_one "$1" "$2/$(basename "$1").log"' _ {} "$logs"
