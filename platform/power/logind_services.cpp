@@ -69,7 +69,10 @@ struct LogindServices::Request {
 // a deadline and breaks off when the thread is asked to stop.
 class LogindServices::BusThread {
  public:
-  BusThread() : thread_([this] { Run(); }) { dbus_threads_init_default(); }
+  BusThread() {
+    dbus_threads_init_default();  // before libdbus is used on a second thread
+    thread_ = std::thread([this] { Run(); });
+  }
   ~BusThread() {
     {
       std::lock_guard lock(mutex_);
@@ -234,7 +237,7 @@ class LogindServices::BusThread {
   bool stopping_ = false;
   DBusConnection* connection_ = nullptr;
   std::string address_;
-  std::thread thread_;  // last: starts once the rest exists
+  std::thread thread_;
 };
 
 LogindServices::LogindServices() = default;
