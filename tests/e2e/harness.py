@@ -39,9 +39,9 @@ from pathlib import Path
 E2E_DIR = Path(__file__).resolve().parent
 REPO = E2E_DIR.parent.parent
 
-# The project's own logind template; until it is there dbusmock's stock one stands in.
+# The project's own logind template.
 LOGIND_TEMPLATE = REPO / "tests" / "mocks" / "logind_template.py"
-# Fake StatusNotifierWatcher for TrayHost(kind="sni"); kept by its own author, skipped while missing.
+# Fake StatusNotifierWatcher for TrayHost(kind="sni").
 SNI_WATCHER_SCRIPT = E2E_DIR / "fake_sni_watcher.py"
 SNI_WATCHER_NAME = "org.kde.StatusNotifierWatcher"
 # xfce4-panel with its status tray, a host nobody here wrote; its settings come from xfconfd.
@@ -67,18 +67,14 @@ class HarnessError(RuntimeError):
     pass
 
 
-SKIPPED_EXIT = 77  # CTest's SKIP_RETURN_CODE for a file whose tests all skipped
-
 TOOLS = ("Xvfb", "xdpyinfo", "openbox", "trayer", "dbus-daemon", "xdotool", "xprop", "xwininfo",
          IMPORT, CONVERT, PYTHON)
 
 
 def main():
-    """unittest.main for a test file, with exit code SKIPPED_EXIT when nothing really ran."""
+    """unittest.main for a test file; a file in which nothing ran fails too."""
     result = unittest.main(module="__main__", exit=False, verbosity=2).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    sys.exit(SKIPPED_EXIT if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    sys.exit(0 if result.wasSuccessful() and result.testsRun else 1)
 
 
 def require_tools():
@@ -674,8 +670,7 @@ class WindowManager(_Service):
 
 class TrayHost(_Service):
     """A notification area. "xembed": trayer, ready once it owns _NET_SYSTEM_TRAY_S0.
-    "sni": the fake StatusNotifierWatcher at SNI_WATCHER_SCRIPT on session_bus (skipped
-    while that script does not exist). "xfce": xfce4-panel's status tray along the top
+    "sni": the fake StatusNotifierWatcher at SNI_WATCHER_SCRIPT on session_bus. "xfce": xfce4-panel's status tray along the top
     edge (both kinds at once), with xfconfd on session_bus; ready once it owns the
     watcher's name and the XEmbed selection."""
 
@@ -720,8 +715,6 @@ class TrayHost(_Service):
                                     self.timeout, "trayer to own _NET_SYSTEM_TRAY_S0")
 
     def _start_sni(self):
-        if not SNI_WATCHER_SCRIPT.exists():
-            raise unittest.SkipTest(f"sni tray host needs {SNI_WATCHER_SCRIPT}, not written yet")
         if self.session_bus is None:
             raise HarnessError("an sni tray host needs a private session bus")
         env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address)
@@ -732,7 +725,7 @@ class TrayHost(_Service):
 
     def _start_xfce(self):
         if not (shutil.which(XFCE_PANEL) and Path(XFCONFD).exists()):
-            raise unittest.SkipTest("xfce4-panel is not installed (scripts/install-deps.sh installs it)")
+            raise HarnessError("xfce4-panel is not installed: scripts/install-deps.sh installs it")
         if self.session_bus is None:
             raise HarnessError("an xfce tray host needs a private session bus")
         env = dict(self.env, DBUS_SESSION_BUS_ADDRESS=self.session_bus.address)
@@ -808,8 +801,7 @@ class LogindMock(_Service):
         super().__init__(bus.scratch, logdir)
         self._own_scratch = False
         self.bus, self.parameters, self.timeout = bus, parameters or {}, timeout
-        template = template or LOGIND_TEMPLATE
-        self.template = str(template) if Path(template).exists() else "logind"
+        self.template = str(template or LOGIND_TEMPLATE)
 
     def __enter__(self):
         argv = [PYTHON, "-m", "dbusmock", "--system", "--template", self.template]
@@ -958,7 +950,7 @@ class App(XTools):
         if faketime:
             lib = next((p for p in FAKETIME_LIBS if Path(p).exists()), None)
             if lib is None:
-                raise unittest.SkipTest("libfaketime is not installed")
+                raise HarnessError("libfaketime is not installed: scripts/install-deps.sh installs it")
             self.app_env.update(LD_PRELOAD=lib, FAKETIME=f"@{faketime}", DONT_FAKE_MONOTONIC="1")
         super().__init__(display, tools_env, artifacts)
         self.args, self.cwd = [str(a) for a in args], cwd

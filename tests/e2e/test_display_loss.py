@@ -18,7 +18,6 @@ FAKETIME = "2026-12-18 09:04:50"  # far from the 23:59 that the working state wa
 ENDS_WITHIN = 3.0
 
 
-@unittest.skipUnless(QUELLOR.exists(), f"{QUELLOR} is not built yet")
 class DisplayLoss(unittest.TestCase):
     def start(self, run: int = 0):
         desk = Desktop(1024, 768, tray="xembed", logind=True, name=f"{self._testMethodName}-{run}")

@@ -15,7 +15,6 @@ from harness import ClientWatch, Desktop  # noqa: E402
 BROKEN = harness.binary("QUELLOR_BROKEN_BIN", harness.REPO / "build" / "tests" / "quellor_broken_form")
 
 
-@unittest.skipUnless(BROKEN.exists(), f"{BROKEN} is not built yet")
 class BrokenForm(unittest.TestCase):
     # argument -> what the box says after "错误信息："
     CASES = [("no-main-window", "载入启动窗口失败"),

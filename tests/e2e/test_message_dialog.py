@@ -78,7 +78,6 @@ def rows(data: bytes, width: int, first: int, count: int = 1) -> bytes:
     return data[first * width * 4:(first + count) * width * 4]
 
 
-@unittest.skipUnless(QUELLOR.exists(), f"{QUELLOR} is not built yet")
 class MessageDialog(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

@@ -29,9 +29,6 @@ REQUESTS = {"PowerOff", "Reboot", "Suspend", "Halt", "Hibernate", "PowerOffWithF
 WORKING, PAUSED = "Quellor - 工作中", "Quellor - 已暂停"
 
 
-def needs_quellor(cls):
-    return unittest.skipUnless(QUELLOR.exists(), f"{QUELLOR} is not built yet")(cls)
-
 
 class Session:
     """One started program and the clicks and keys a person would give it."""
@@ -74,7 +71,6 @@ class Session:
         return self.app.enlarge(self.app.screenshot(name, (*ORIGIN, 237, 123)))
 
 
-@needs_quellor
 class TimeEntry(unittest.TestCase):
     def test_four_digits_and_enter_start_the_wait(self):
         with Desktop(1024, 768, tray=None, logind=True, name="TimeEntry-digits") as desk:
@@ -108,7 +104,6 @@ class TimeEntry(unittest.TestCase):
             s.wait_title(WORKING)
 
 
-@needs_quellor
 class SystemAction(unittest.TestCase):
     def test_the_current_minute_makes_exactly_one_request(self):
         for entry, member in [(0, "PowerOff"), (1, "Reboot"), (2, "Suspend")]:
@@ -221,7 +216,6 @@ class SilentSocket:
             connection.close()
 
 
-@needs_quellor
 class PauseResumeCancel(unittest.TestCase):
     # The program's wall clock runs ten times as fast from here, so a minute passes in 6 s.
     START = datetime(2026, 12, 18, 9, 5, 40)

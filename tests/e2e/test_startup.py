@@ -17,11 +17,7 @@ WIDTH, HEIGHT = 237, 123
 CLOCK_LABEL = (80, 94, 48, 24)  # x, y, w, h inside the window
 
 
-def needs_quellor(cls):
-    return unittest.skipUnless(QUELLOR.exists(), f"{QUELLOR} is not built yet (cmake --build build)")(cls)
 
-
-@needs_quellor
 class Placement(unittest.TestCase):
     # screen size -> where the window's upper-left corner belongs
     CASES = [((1024, 768), (393, 322)),
@@ -43,7 +39,6 @@ class Placement(unittest.TestCase):
                 app.enlarge(shot)
 
 
-@needs_quellor
 class Startup(unittest.TestCase):
     """One desktop at 1024 x 768 with openbox and trayer, a fresh program per test."""
 

@@ -3,8 +3,8 @@ XEmbed (trayer docks the icon's window) and StatusNotifierItem (the fake watcher
 fake_sni_watcher.py stands for the panel and calls Activate / ContextMenu on the item,
 or shows the item's published D-Bus menu as a panel that draws menus itself does).
 
-The hide-and-return checks need the working state (the tray button is enabled only
-there); they skip when typing a time and Enter does not enable it."""
+The hide-and-return checks enter the working state first: the tray button is enabled only
+there."""
 
 import sys
 import time
@@ -31,9 +31,6 @@ MINIMISE_BUTTON = (190, 15)
 # A hidden window waits this long for a notification area that went away, and a little more.
 AREA_WAIT = 5
 
-
-def needs_quellor(cls):
-    return unittest.skipUnless(QUELLOR.exists(), f"{QUELLOR} is not built yet (cmake --build build)")(cls)
 
 
 def viewable(tools, win) -> bool:
@@ -147,8 +144,8 @@ class WindowSteps:
         return {"打开主界面": (x, geo.y + 3 + item // 2), "退出程序": (x, geo.y + 3 + item + 7 + item // 2)}
 
     def working_state(self, app, win, hide=True) -> harness.Geometry:
-        """Types a time and Enter and (hide) hides with the tray button, skipping when the
-        window stays up: the tray button is enabled only in the working state."""
+        """Types a time and Enter and (hide) hides with the tray button, which is enabled only
+        in the working state."""
         origin = app.geometry(win)
         app.activate(win)
         app.click(origin.x + HOUR_BOX[0], origin.y + HOUR_BOX[1])
@@ -158,19 +155,14 @@ class WindowSteps:
         app.key(None, "Return")
         time.sleep(0.3)
         if hide:
-            self.hide(app, win, origin, skip=True)
+            self.hide(app, win, origin)
         return origin
 
-    def hide(self, app, win, origin, skip=False, tray_gone=False):
+    def hide(self, app, win, origin, tray_gone=False):
         app.click(origin.x + TRAY_BUTTON[0], origin.y + TRAY_BUTTON[1])
         if tray_gone:
             return self.assert_minimised(app, win)
-        try:
-            harness.wait_until(lambda: app.geometry(win).map_state != "IsViewable", 2, "the tray button to hide")
-        except harness.HarnessError:
-            if skip:
-                self.skipTest("the tray button did not become enabled: no working state yet")
-            raise
+        harness.wait_until(lambda: app.geometry(win).map_state != "IsViewable", 2, "the tray button to hide")
         self.assertNotIn(win, app.client_list(), "a hidden window kept its taskbar entry")
 
     def assert_shown(self, app, win, origin):
@@ -308,7 +300,7 @@ class TrayTests(HostComesAndGoes):
         self.assert_minimised(app, win)
         app.activate(win)  # the taskbar button
         self.assert_shown(app, win, origin)
-        self.hide(app, win, origin, skip=True)
+        self.hide(app, win, origin)
         road.left_click()
         self.assert_shown(app, win, origin)
 
@@ -321,7 +313,7 @@ class TrayTests(HostComesAndGoes):
         self.assert_minimised(app, win)
         app.activate(win)  # the taskbar button
         self.assert_shown(app, win, origin)
-        self.hide(app, win, origin, skip=True)
+        self.hide(app, win, origin)
         road.left_click()
         self.assert_minimised(app, win)  # the first return after the load: on the taskbar only
         app.activate(win)
@@ -331,7 +323,6 @@ class TrayTests(HostComesAndGoes):
         self.assert_shown(app, win, origin)  # every later one normally
 
 
-@needs_quellor
 class XEmbed(TrayTests, unittest.TestCase):
     KIND = "xembed"
     ROAD = XEmbedRoad
@@ -370,7 +361,6 @@ class XEmbed(TrayTests, unittest.TestCase):
         self.assertEqual(desk.logind.calls(), [])
 
 
-@needs_quellor
 class StatusNotifier(TrayTests, unittest.TestCase):
     KIND = "sni"
     ROAD = SniRoad
@@ -415,7 +405,6 @@ class XfceRoad(SniRoad):
         return self.ICON
 
 
-@needs_quellor
 class XfcePanel(HostComesAndGoes, unittest.TestCase):
     """A host that draws the item's menu itself: a right click shows the panel's own menu,
     built from the item's D-Bus menu, and never calls ContextMenu."""
