@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPaintEvent>
 
@@ -116,6 +117,19 @@ TEST_F(MainWindowTest, LabelsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     EXPECT_EQ(statusPaints.paints > 0, w.drawn) << std::hex << w.colour;
     EXPECT_EQ(IntOf(状态, colour), w.colour);
   }
+  // The caption: a new text is drawn, the same one written again draws nothing.
+  const std::string before = TextOf(状态, kCaption);
+  struct {
+    std::string caption;
+    bool drawn;
+  } captions[] = {{before, false}, {Gbk("工作中"), true}, {Gbk("工作中"), false}, {before, true}};
+  for (const auto& c : captions) {
+    statusPaints.paints = 0;
+    WriteUnitProperty(MainWindow, 状态, kCaption, kWholeValue, c.caption.c_str());
+    Pump(30);
+    EXPECT_EQ(statusPaints.paints > 0, c.drawn) << "caption " << QByteArray::fromStdString(c.caption).toHex().toStdString();
+    EXPECT_EQ(TextOf(状态, kCaption), c.caption);
+  }
 }
 
 TEST_F(MainWindowTest, FocusStartsOnTheCloseButtonAndTabWalksTheReadyCycle) {
@@ -140,6 +154,23 @@ TEST_F(MainWindowTest, DisablingTheFocusedUnitMovesNoFocus) {
   platform::WriteUnitProperty(MainWindow, 确认按钮, kDisabled, kWholeValue, 1);
   EXPECT_EQ(window->focusWidget(), WidgetOf(确认按钮));
   EXPECT_FALSE(WidgetOf(确认按钮)->isEnabled());
+}
+
+TEST_F(MainWindowTest, WritingTheIntervalATimerHoldsKeepsItsPhase) {
+  using platform::WriteUnitProperty;
+  const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
+  QElapsedTimer sinceStart;
+  qint64 firstTick = -1;
+  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+    if (unit == 时钟1 && firstTick < 0) firstTick = sinceStart.elapsed();
+  };
+  WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 1000);
+  sinceStart.start();
+  Pump(600);
+  WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 1000);  // what it holds: changes nothing
+  for (int i = 0; i < 100 && firstTick < 0; ++i) Pump(20);
+  ASSERT_GE(firstTick, 0) << "no tick within 2.6 s";
+  EXPECT_LT(firstTick, 1300) << "the write began a new period";
 }
 
 TEST_F(MainWindowTest, TimerIntervalRules) {

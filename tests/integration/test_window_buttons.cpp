@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <chrono>
@@ -219,12 +220,20 @@ TEST_F(WindowButtonsTest, MinimiseStoresPositionTwoAndLeavesTheScheduleAlone) {
   }
 }
 
-TEST_F(WindowButtonsTest, EscWithAModifierClosesNothing) {
-  const Qt::KeyboardModifiers rows[] = {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier};
-  for (Qt::KeyboardModifiers modifiers : rows) {
-    QTest::keyClick(Window()->windowHandle(), Qt::Key_Escape, modifiers);
+TEST_F(WindowButtonsTest, OnlyAFreshEscWithoutModifiersClosesTheWindow) {
+  struct Row {
+    Qt::KeyboardModifiers modifiers;
+    bool autoRepeat;  // a repeat of an Esc held down since before the window had the focus
+  } rows[] = {{Qt::ControlModifier, false}, {Qt::ShiftModifier, false}, {Qt::AltModifier, false},
+              {Qt::NoModifier, true}, {Qt::ShiftModifier, true}};
+  for (const Row& row : rows) {
+    // To the focused unit, as the window system's key goes; the window gets what it leaves.
+    QWidget* focused = Window()->focusWidget() ? Window()->focusWidget() : Window();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, row.modifiers, QString(), row.autoRepeat);
+    QApplication::sendEvent(focused, &press);
     Pump(10);
-    ASSERT_NE(platform::Runtime::Get().FindLoaded(MainWindow), nullptr) << "modifiers " << modifiers;
+    ASSERT_NE(platform::Runtime::Get().FindLoaded(MainWindow), nullptr)
+        << "modifiers " << row.modifiers << ", auto-repeat " << row.autoRepeat;
     EXPECT_TRUE(Window()->isVisible());
   }
   QTest::keyClick(Window()->windowHandle(), Qt::Key_Escape);
@@ -483,6 +492,21 @@ TEST_F(WindowButtonsTest, PopupNeedsAMenuRecordOfTheWindowWithSubItems) {
     platform::PopupTrayMenu(c.window, c.menu);
     EXPECT_FALSE(opened) << c.what;
   }
+}
+
+TEST_F(WindowButtonsTest, APopupAskedForWhileOneIsOpenOpensNoSecondOne) {
+  bool returned = false;
+  QWidget* secondPopup = nullptr;
+  WithPopup([&](QMenu& menu) {
+    RaiseTrayEvent(TrayIconEvent::RightButtonUp);  // a second popup would run its own loop here
+    returned = true;
+    if (QApplication::activePopupWidget() != &menu) secondPopup = QApplication::activePopupWidget();
+    QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
+  });
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(secondPopup, nullptr);
+  Pump(20);
+  WithPopup([](QMenu& menu) { QTest::keyClick(menu.windowHandle(), Qt::Key_Escape); });  // open again once closed
 }
 
 TEST_F(WindowButtonsTest, IconEventsOtherThanTheBoundOnesDoNothing) {
