@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "platform/gbk.h"
+#include "platform/program_font.h"
 
 namespace quellor::platform {
 
@@ -10,7 +11,10 @@ QFont ToQFont(const FontSpec* spec) {
   QFont font;
   QStringList families;
   if (spec && !spec->face.empty()) families << FromGbk(spec->face);
-  families << "Microsoft YaHei" << "WenQuanYi Micro Hei" << "Noto Sans CJK SC";
+  families << "Microsoft YaHei";
+  // Cut from the face that follows it, which draws whatever it lacks.
+  if (const QString own = ProgramFontFamily(); !own.isEmpty()) families << own;
+  families << kProgramFontSource << "Noto Sans CJK SC";
   font.setFamilies(families);
   if (spec == nullptr) return font;
   if (spec->height != 0) font.setPixelSize(spec->height < 0 ? -spec->height : spec->height);

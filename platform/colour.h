@@ -15,7 +15,8 @@ inline QColor ToQColor(Colour c, QColor fallback = Qt::black) {
   return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
 }
 
-// The stored face first, then faces that hold Chinese and Latin digits alike.
+// The stored face first, then faces that hold Chinese and Latin digits alike (the program's
+// own font before the system face it was cut from).
 QFont ToQFont(const FontSpec* spec);
 
 }  // namespace quellor::platform

@@ -16,6 +16,7 @@
 #include "platform/gbk.h"
 #include "platform/picture.h"
 #include "platform/power/logind_services.h"
+#include "platform/program_font.h"
 #include "platform/runtime_state.h"
 #include "platform/units/window.h"
 
@@ -249,6 +250,7 @@ void StartRuntime() {
   rt.hiddenOwner = std::make_unique<QWidget>(nullptr, Qt::Tool);
   rt.hiddenOwner->winId();  // a native window, so owned windows can be transient for it
   SetApplicationIcon();
+  RegisterProgramFont();
   rt.guiThread = QThread::currentThread();
   SetConstantPoolBounds(rt.header->constantPool, rt.header->constantPoolSize);
   if (!GbkCodecAvailable()) FatalRuntimeError(FatalFailure::GbkCodecMissing);

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins libxcb1-dev
   libpng-dev zlib1g-dev libjpeg-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei python3-fonttools libfontconfig-dev
   googletest libgtest-dev libgmock-dev
   xvfb xdotool x11-utils x11-apps imagemagick openbox trayer
   xfce4-panel xfconf
