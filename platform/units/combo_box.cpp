@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 #include "platform/colour.h"
@@ -42,6 +43,16 @@ class SpacedItemDelegate : public QStyledItemDelegate {
  private:
   int extra_;
 };
+// The list drops below the box instead of opening over it around the current item.
+class DropDownStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
 // A flat box: thin border, the current item's text, a small chevron; the list drops below.
 class FlatComboBox : public QComboBox {
  public:
@@ -84,7 +95,9 @@ void ComboBoxUnit::Create() {
   palette.setColor(QPalette::HighlightedText, Qt::white);
   combo_->setPalette(palette);
   combo_->view()->setPalette(palette);
-  combo_->setStyleSheet("QComboBox { combobox-popup: 0; }");
+  auto* style = new DropDownStyle;
+  style->setParent(combo_);  // goes with the box
+  combo_->setStyle(style);
   if (const StoredValue* items = Record().Property(static_cast<int32_t>(ComboBoxProperty::Items)))
     for (const std::string& item : items->list) combo_->addItem(FromGbk(item));
   // The dropped-down list shows every item, as the themed list does.

@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QValidator>
 
 #include "platform/colour.h"
@@ -37,6 +40,27 @@ extern const UnitTypeSpec kEditBoxType{kEditBoxProperties, kEditBoxEvents, MakeU
 namespace {
 
 size_t GbkLength(QStringView text) { return ToGbk(text).size(); }
+
+const QColor kBorder(0xab, 0xad, 0xb3), kFocusBorder(0x3c, 0x8a, 0xd8), kDisabledBack(0xf4, 0xf4, 0xf4);
+
+// The box's own panel: filled with its back colour, in a one-pixel border that turns blue
+// while it has the focus and is enabled; the text sits 2 pixels inside the border.
+class EditBoxStyle : public QProxyStyle {
+ public:
+  explicit EditBoxStyle(bool border) : border_(border) {}
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_PanelLineEdit) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    painter->fillRect(option->rect, option->palette.base());
+    if (!border_) return;
+    const bool focused = (option->state & State_HasFocus) && (option->state & State_Enabled);
+    painter->setPen(focused ? kFocusBorder : kBorder);
+    painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+  }
+
+ private:
+  bool border_;
+};
 
 // Keeps the content within the byte limit: of what an edit inserts, as much as fits
 // goes in, whole characters only; characters GBK cannot hold go in as "?". Only the
@@ -149,11 +173,20 @@ void EditBoxUnit::Create() {
   const QColor text = ToQColor(static_cast<Colour>(prop(EditBoxProperty::TextColour, 0)));
   const QColor back = ToQColor(static_cast<Colour>(prop(EditBoxProperty::BackColour, 0xffffff)), Qt::white);
   const bool border = prop(EditBoxProperty::Border, 1) != 0;
-  edit_->setStyleSheet(QString("QLineEdit { color: %1; background: %2; border: %3; padding: 0 2px;"
-                               " selection-background-color: #3399ff; selection-color: white; }"
-                               "QLineEdit:focus { border-color: #3c8ad8; }"
-                               "QLineEdit:disabled { color: %1; background: #f4f4f4; border-color: #abadb3; }")
-                           .arg(text.name(), back.name(), border ? "1px solid #abadb3" : "none"));
+  QPalette palette = edit_->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::Base, group == QPalette::Disabled ? kDisabledBack : back);
+    palette.setColor(group, QPalette::Highlight, QColor(0x33, 0x99, 0xff));
+    palette.setColor(group, QPalette::HighlightedText, Qt::white);
+  }
+  edit_->setPalette(palette);
+  auto* style = new EditBoxStyle(border);
+  style->setParent(edit_);  // goes with the box
+  edit_->setStyle(style);
+  edit_->setFrame(false);
+  const int inset = border ? 1 : 0;
+  edit_->setTextMargins(inset + 2, inset, inset + 2, inset);
   const int align = prop(EditBoxProperty::Alignment, 0);
   edit_->setAlignment((align == 1 ? Qt::AlignHCenter : align == 2 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   selectionStart_ = prop(EditBoxProperty::SelectionStart, 0);
