@@ -36,8 +36,11 @@ void FatalRuntimeError(FatalFailure failure) {
   if (g_testBox) {
     g_testBox(title, text);
   } else if (qApp) {
+    // Waited for by hand: exec() returns at once when the application has begun to quit.
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    box.exec();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    while (box.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   Runtime::Get().endRoutines.clear();
   EndProgram(-1);

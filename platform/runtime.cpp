@@ -96,7 +96,7 @@ void DestroyLater(LoadedWindow* window) {
 // it could refuse. A modal window's nested loop ends and its load destroys it.
 void FinishClose(LoadedWindow* window) {
   for (auto& [widget, wasEnabled] : window->disabledForModal)
-    if (LoadedWindow* other = LoadedWithWidget(widget)) other->Window().EnableAfterModal(wasEnabled);
+    if (LoadedWindow* other = LoadedWithWidget(widget)) other->Window().SetDisabled(!wasEnabled);
   window->disabledForModal.clear();
   window->Window().Widget()->hide();
   if (window->modalLoop) window->modalLoop->quit();
@@ -112,6 +112,7 @@ Runtime::Runtime() {
 
 Runtime::~Runtime() {
   dispatching = false;
+  inputGate.reset();
   windows.clear();  // before the hidden owner, which holds some of their widgets
   templates.clear();
   hiddenOwner.reset();
@@ -164,8 +165,8 @@ LoadedWindow* Runtime::Load(const WindowTemplate& form, QWidget* parent, bool mo
     for (const auto& other : windows) {
       QWidget* w = other->Window().Widget();
       if (other.get() == loaded || w->parentWidget() != nullptr || other->closing) continue;
-      loaded->disabledForModal.emplace_back(w, w->isEnabled());
-      other->Window().DisableForModal();
+      loaded->disabledForModal.emplace_back(w, other->Window().TakesInput());
+      other->Window().SetDisabled(true);
     }
   }
   loaded->Window().ShowAfterLoad(header->buildKind != 0);
@@ -217,6 +218,7 @@ void Runtime::RunEndProcessing() {
     for (uint32_t i = 0; i < header->libraryCount; ++i)
       if (header->libraries[i]->notifyEnd) header->libraries[i]->notifyEnd();
   hiddenOwner.reset();
+  inputGate.reset();
   QApplication::setWindowIcon(QIcon());
 }
 
@@ -249,6 +251,7 @@ void StartRuntime() {
   ChangeToProgramFolder();
   rt.hiddenOwner = std::make_unique<QWidget>(nullptr, Qt::Tool);
   rt.hiddenOwner->winId();  // a native window, so owned windows can be transient for it
+  rt.inputGate = std::make_unique<InputGate>();
   SetApplicationIcon();
   RegisterProgramFont();
   rt.guiThread = QThread::currentThread();

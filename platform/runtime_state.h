@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/form_template.h"
+#include "platform/input_gate.h"
 #include "platform/loaded_window.h"
 #include "platform/program_header.h"
 
@@ -33,6 +34,7 @@ class Runtime {
   std::vector<std::unique_ptr<LoadedWindow>> windows;
   std::vector<void (*)()> endRoutines;
   std::unique_ptr<QWidget> hiddenOwner;
+  std::unique_ptr<InputGate> inputGate;
   QThread* guiThread = nullptr;  // every handler runs here
   bool dispatching = false;
   bool loopRunning = false;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <array>
 
+#include "platform/input_gate.h"
 #include "platform/key_codes.h"
 #include "platform/loaded_window.h"
 #include "platform/runtime_state.h"
@@ -58,8 +59,8 @@ void WidgetUnit::Adopt(QWidget* widget) {
 bool WidgetUnit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget_ && event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
-    // An auto-repeated key is released many times but let go of once.
-    if (!key->isAutoRepeat()) RaiseEvent(kKeyReleasedEvent, {VirtualKeyCode(*key), ModifierState(key->modifiers())});
+    // A key held down is let go of once.
+    if (!InputGate::IsRepeat(*key)) RaiseEvent(kKeyReleasedEvent, {VirtualKeyCode(*key), ModifierState(key->modifiers())});
   }
   return false;
 }

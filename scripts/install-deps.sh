@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libqt6dbus6 qt6-qpa-plugins libxcb1-dev libxcb-xkb-dev
   libpng-dev zlib1g-dev libjpeg-dev
   fonts-wqy-microhei python3-fonttools libfontconfig-dev
   googletest libgtest-dev libgmock-dev

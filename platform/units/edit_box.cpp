@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 #include <QValidator>
+#include <algorithm>
 
 #include "platform/colour.h"
 #include "platform/gbk.h"
@@ -118,7 +119,9 @@ class ByteLimitValidator : public QValidator {
   int limit_;
 };
 
-bool PassesDigitFilter(QChar c) { return c.unicode() < 0x20 || c == '-' || (c >= '0' && c <= '9'); }
+// Of the printable characters only the digits and '-'; control codes (Backspace, Ctrl+C,
+// Ctrl+V, Delete's 0x7f) are editing, not typing.
+bool PassesDigitFilter(QChar c) { return !c.isPrint() || c == '-' || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
@@ -139,25 +142,25 @@ class GbkLineEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    if (inputMode == input_mode::Digits && !IsShortcut(*event)) {
-      const QString typed = event->text();
-      if (!typed.isEmpty() && !PassesDigitFilter(typed.front())) return;  // discarded
-    }
+    const QString typed = event->text();
+    if (inputMode == input_mode::Digits && TypesText(*event) && !std::all_of(typed.begin(), typed.end(), PassesDigitFilter))
+      return;  // discarded
     QLineEdit::keyPressEvent(event);
   }
   void inputMethodEvent(QInputMethodEvent* event) override {
-    if (inputMode == input_mode::Digits) {
-      for (QChar c : event->commitString())
-        if (!PassesDigitFilter(c)) {
-          event->setCommitString(QString());
-          break;
-        }
-    }
+    const QString commit = event->commitString();
+    if (inputMode == input_mode::Digits && !std::all_of(commit.begin(), commit.end(), PassesDigitFilter))
+      event->setCommitString(QString());
     QLineEdit::inputMethodEvent(event);
   }
 
  private:
-  static bool IsShortcut(const QKeyEvent& e) { return e.modifiers() & (Qt::ControlModifier | Qt::AltModifier); }
+  // Ctrl and Ctrl+Shift type nothing here (the line edit takes them as its shortcuts: select
+  // all, copy, paste, cut, undo); with any other modifier, Alt included, a key types its text.
+  static bool TypesText(const QKeyEvent& e) {
+    const Qt::KeyboardModifiers held = e.modifiers() & ~Qt::KeypadModifier;
+    return held != Qt::ControlModifier && held != (Qt::ControlModifier | Qt::ShiftModifier);
+  }
   EditBoxUnit& unit_;
 };
 

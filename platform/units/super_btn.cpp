@@ -1,6 +1,7 @@
 #include "platform/units/super_btn.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 
 #include "platform/colour.h"
@@ -46,21 +47,30 @@ class SuperButton : public QAbstractButton {
   bool drawBorder = false, drawFocus = false;
 
  protected:
-  void enterEvent(QEnterEvent* e) override {
-    QAbstractButton::enterEvent(e);
-    update();
-  }
-  void leaveEvent(QEvent* e) override {
-    QAbstractButton::leaveEvent(e);
-    update();
+  // The hover look follows the pointer over the button as the input gate lets it through:
+  // a window behind a modal one does not light up under the pointer.
+  bool event(QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::HoverEnter:
+      case QEvent::HoverMove: SetHovered(true); break;
+      case QEvent::HoverLeave:
+      case QEvent::Leave: SetHovered(false); break;
+      default: break;
+    }
+    return QAbstractButton::event(e);
   }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const bool hover = underMouse() && isEnabled();
+    const bool hover = hovered_ && isEnabled();
     const Look& look = hover ? in : hasFocus() ? focus : out;
     QColor bk = look.bk, fg = look.fg;
     if (!isEnabled()) bk = Blend(out.bk, QColor(0xd9, 0xd9, 0xd9), 0.55);
     if (bk.isValid()) p.fillRect(rect(), bk);
+    // The border edges the face; a picture lies over both, so one as large as the button hides it.
+    if (drawBorder && fg.isValid()) {
+      p.setPen(fg);
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     const QPoint shift = isDown() ? (pressStyle == press_style::TopToBottom ? QPoint(0, 1) : QPoint(1, 0)) : QPoint();
     const QImage& pic = hover && !picIn.isNull() ? picIn : picOut;
     if (!pic.isNull()) p.drawImage(rect().translated(shift), pic);
@@ -68,10 +78,6 @@ class SuperButton : public QAbstractButton {
       p.setPen(fg.isValid() ? fg : palette().buttonText().color());
       p.setFont(font());
       p.drawText(rect().translated(shift), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-    if (drawBorder && fg.isValid()) {
-      p.setPen(fg);
-      p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     if (drawFocus && hasFocus()) {
       QPen pen(fg.isValid() ? fg : Qt::black, 1, Qt::DotLine);
@@ -81,11 +87,17 @@ class SuperButton : public QAbstractButton {
   }
 
  private:
+  void SetHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    update();
+  }
   static QColor Blend(QColor a, QColor b, double t) {
     if (!a.isValid()) return b;
     return QColor::fromRgbF(a.redF() * (1 - t) + b.redF() * t, a.greenF() * (1 - t) + b.greenF() * t,
                             a.blueF() * (1 - t) + b.blueF() * t);
   }
+  bool hovered_ = false;
 };
 
 namespace {

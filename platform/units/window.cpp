@@ -16,6 +16,7 @@
 
 #include "platform/colour.h"
 #include "platform/gbk.h"
+#include "platform/input_gate.h"
 #include "platform/loaded_window.h"
 #include "platform/runtime_state.h"
 #include "platform/units/tray_icon.h"
@@ -98,13 +99,14 @@ class FormWindow : public QWidget {
 
   bool suppressFocusMoves = false;
   bool owned = false;  // by the hidden owner: no taskbar button
+  const WindowUnit& Unit() const { return unit_; }
 
  protected:
   // A window disabled behind a modal one takes no input; the window manager may still
   // raise it on a click, and then the modal window, which has no taskbar button, would
   // be lost behind it: it goes back on top.
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !unit_.TakesInput())
       Runtime::Get().RaiseModalWindow();
     QWidget::changeEvent(event);
   }
@@ -120,7 +122,7 @@ class FormWindow : public QWidget {
     const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     // A repeat of a key held down since before this window had the focus closes nothing:
     // Esc held on a dialog must not go on to close the window behind it.
-    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && escCloses_ && !event->isAutoRepeat()) {
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && escCloses_ && !InputGate::IsRepeat(*event)) {
       Runtime::Get().Close(&unit_.Window());
       return;
     }
@@ -170,6 +172,11 @@ class FormWindow : public QWidget {
 };
 
 WindowUnit::~WindowUnit() { delete form_; }
+
+const WindowUnit* WindowUnit::OfWidget(const QWidget* topLevel) {
+  const auto* form = dynamic_cast<const FormWindow*>(topLevel);
+  return form ? &form->Unit() : nullptr;
+}
 
 bool WindowUnit::ShowsInTaskbar(const WindowTemplate& form) {
   const StoredValue* v = form.OwnRecord().Property(static_cast<int32_t>(WindowProperty::ShowInTaskbar));
@@ -353,7 +360,7 @@ bool WindowUnit::WriteProperty(int32_t index, const PropertyArg& value) {
       else
         Show();
       return true;
-    case common_property::Disabled: form_->setEnabled(value.Integer() == 0); return true;
+    case common_property::Disabled: disabled_ = value.Integer() != 0; return true;
     case common_property::Left: form_->move(value.Integer(), form_->y()); return true;
     case common_property::Top: form_->move(form_->x(), value.Integer()); return true;
     default: return false;
@@ -365,7 +372,7 @@ bool WindowUnit::ReadProperty(int32_t index, PropertyValue& out) const {
     case static_cast<int32_t>(WindowProperty::Title): out = TextValue(title_); return true;
     case static_cast<int32_t>(WindowProperty::Position): out = PropertyValue(position_); return true;
     case common_property::Visible: out = PropertyValue(form_->isVisible() ? 1 : 0); return true;
-    case common_property::Disabled: out = PropertyValue(form_->isEnabled() ? 0 : 1); return true;
+    case common_property::Disabled: out = PropertyValue(disabled_ ? 1 : 0); return true;
     case common_property::Left: out = PropertyValue(form_->x()); return true;
     case common_property::Top: out = PropertyValue(form_->y()); return true;
     case common_property::Width: out = PropertyValue(form_->width()); return true;
@@ -378,19 +385,6 @@ void WindowUnit::SetEnabledKeepingFocus(QWidget* widget, bool enabled) {
   form_->suppressFocusMoves = true;
   widget->setEnabled(enabled);
   form_->suppressFocusMoves = false;
-}
-
-void WindowUnit::DisableForModal() {
-  focusBeforeModal_ = form_->focusWidget();
-  SetEnabledKeepingFocus(form_, false);
-}
-
-void WindowUnit::EnableAfterModal(bool enabled) {
-  SetEnabledKeepingFocus(form_, enabled);
-  // Disabling the window took the focus from its unit; the unit gets it back on activation.
-  if (focusBeforeModal_ && focusBeforeModal_->window() == form_ && !form_->focusWidget())
-    focusBeforeModal_->setFocus(Qt::OtherFocusReason);
-  focusBeforeModal_ = nullptr;
 }
 
 std::vector<QWidget*> WindowUnit::TabCycle() const {

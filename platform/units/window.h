@@ -36,6 +36,8 @@ class WindowUnit : public Unit {
   };
 
   static bool ShowsInTaskbar(const WindowTemplate& form);
+  // The window unit whose top-level widget this is, or nullptr.
+  static const WindowUnit* OfWidget(const QWidget* topLevel);
 
   void Create() override;
   QWidget* Widget() const override;
@@ -49,8 +51,9 @@ class WindowUnit : public Unit {
 
   // Enables or disables a unit's widget without the focus moving off it.
   void SetEnabledKeepingFocus(QWidget* widget, bool enabled);
-  void DisableForModal();
-  void EnableAfterModal(bool enabled);
+  // A disabled window takes no input and refuses close requests; its units look as they did.
+  bool TakesInput() const { return !disabled_; }
+  void SetDisabled(bool disabled) { disabled_ = disabled; }
 
   // One of the window's notification icons came into a notification area or left it.
   void NotificationIconsChanged();
@@ -71,9 +74,9 @@ class WindowUnit : public Unit {
   std::string title_;
   int32_t position_ = window_position::Centred;
   bool firstShowPending_ = false;
-  QWidget* focusBeforeModal_ = nullptr;
   bool hiddenToIcon_ = false;        // hidden by a write, to come back through a notification icon
   QTimer* notificationAreaWait_ = nullptr;  // while hidden with no notification area holding an icon
+  bool disabled_ = false;
 };
 
 // How long a hidden window waits for a notification area to come back before it shows itself.

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 
 #include "platform/loaded_window.h"
@@ -107,6 +108,51 @@ TEST_F(ActionAndHourBoxTest, FilteredAndRefusedKeysRaiseNothing) {
   Type("3");  // a third byte is refused
   EXPECT_EQ(TextOf(Quellor小时, kContent), "12");
   EXPECT_EQ(hourBoxEvents, 2);
+}
+
+TEST_F(ActionAndHourBoxTest, TheFilterHoldsWithEveryModifierAndEditingKeysWork) {
+  // Each key with the text the X keyboard gives it.
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier, kAlt = Qt::AltModifier, kCtrl = Qt::ControlModifier;
+  struct Row {
+    const char* before;
+    std::vector<Key> keys;
+    const char* after;
+  } rows[] = {
+      {"", {{Qt::Key_A, kAlt, "a"}}, ""},
+      {"", {{Qt::Key_B, kAlt, "b"}}, ""},
+      {"", {{Qt::Key_A, kAlt | Qt::ShiftModifier, "A"}}, ""},
+      {"", {{Qt::Key_Period, kAlt, "."}}, ""},
+      {"", {{Qt::Key_A, Qt::ShiftModifier, "A"}}, ""},
+      {"", {{Qt::Key_Q, kCtrl | kAlt, "@"}}, ""},  // AltGr
+      {"", {{Qt::Key_A, kAlt, "a"}, {Qt::Key_B, kAlt, "b"}, {Qt::Key_2, kNone, "2"}}, "2"},
+      {"", {{Qt::Key_5, kAlt, "5"}}, "5"},
+      {"", {{Qt::Key_Minus, Qt::KeypadModifier, "-"}}, "-"},
+      {"12", {{Qt::Key_Backspace, kNone, "\b"}}, "1"},
+      {"12", {{Qt::Key_Home, kNone, ""}, {Qt::Key_Delete, kNone, "\x7f"}}, "2"},
+      {"12", {{Qt::Key_A, kCtrl, "\x01"}, {Qt::Key_X, kCtrl, "\x18"}}, ""},
+      {"12", {{Qt::Key_A, kCtrl, "\x01"}, {Qt::Key_C, kCtrl, "\x03"}, {Qt::Key_Backspace, kNone, "\b"},
+              {Qt::Key_V, kCtrl, "\x16"}}, "12"},
+      {"", {{Qt::Key_7, kNone, "7"}, {Qt::Key_Z, kCtrl, "\x1a"}}, ""},
+      {"1", {{Qt::Key_A, kCtrl, "a"}, {Qt::Key_5, kNone, "5"}}, "5"},  // Ctrl+A given as a letter
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.before) + " then " + std::to_string(row.keys.size()) + " key(s), first " +
+                 QKeySequence(row.keys.front().key | row.keys.front().modifiers).toString().toStdString());
+    platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, row.before);
+    FocusHourBox();
+    HourBox()->end(false);
+    hourBoxEvents = 0;
+    for (const Key& k : row.keys) QTest::sendKeyEvent(QTest::Click, Handle(), k.key, QString::fromLatin1(k.text), k.modifiers);
+    EXPECT_EQ(TextOf(Quellor小时, kContent), row.after);
+    if (row.keys.size() == 1 && std::string(row.before) == row.after) {
+      EXPECT_EQ(hourBoxEvents, 0) << "a discarded key raises nothing";
+    }
+  }
 }
 
 TEST_F(ActionAndHourBoxTest, EditingTwoDigitsDown) {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include "forms/constant_pool.h"
 #include "platform/loaded_window.h"
@@ -171,6 +172,92 @@ TEST_F(MainWindowTest, WritingTheIntervalATimerHoldsKeepsItsPhase) {
   for (int i = 0; i < 100 && firstTick < 0; ++i) Pump(20);
   ASSERT_GE(firstTick, 0) << "no tick within 2.6 s";
   EXPECT_LT(firstTick, 1300) << "the write began a new period";
+}
+
+// Whether a left-button drag from `at` (in the window) moves the window; the window goes
+// back where it was and a list that dropped down is closed.
+bool DragMoves(QWidget* window, QPoint at) {
+  const QPoint start = window->pos();
+  QWindow* handle = window->windowHandle();
+  QTest::mousePress(handle, Qt::LeftButton, {}, at);
+  QTest::mouseMove(handle, at + QPoint(30, 20));
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(30, 20));
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  const bool moved = window->pos() != start;
+  window->move(start);
+  return moved;
+}
+
+TEST_F(MainWindowTest, DragsStartOnTheBackgroundLabelsAndFrameLinesOnly) {
+  QWidget* window = Main().Window().Widget();
+  const QPoint background(135, 50);  // between the minute box and the status label
+  ASSERT_EQ(window->childAt(background), nullptr);
+  struct Row {
+    const char* what;
+    RecordId unit;  // none: the background
+    bool disable;
+    bool moves;
+  } rows[] = {
+      {"background", {}, false, true},
+      {"status label", 状态, false, true},
+      {"top frame line", 外形框3, false, true},
+      {"confirm button", 确认按钮, false, false},
+      {"tray button, disabled in the form", 托盘按钮, false, false},
+      {"action list", 组合框1, false, false},
+      {"hour box", Quellor小时, false, false},
+      {"hour box, disabled", Quellor小时, true, false},
+  };
+  for (const Row& row : rows) {
+    if (row.disable) platform::WriteUnitProperty(MainWindow, row.unit, kDisabled, kWholeValue, 1);
+    const QPoint at = row.unit.value ? WidgetOf(row.unit)->geometry().center() : background;
+    EXPECT_EQ(DragMoves(window, at), row.moves) << row.what;
+  }
+}
+
+TEST_F(MainWindowTest, ADisabledBoxWithTheFocusTakesNoKeysAndRaisesNothing) {
+  QWidget* window = Main().Window().Widget();
+  WidgetOf(Quellor分钟)->setFocus();
+  ScheduleTime("12", "34");
+  const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
+  platform::WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 0);  // as after the firing
+  int boxEvents = 0;
+  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+    boxEvents += unit == Quellor分钟;
+  };
+  ASSERT_EQ(window->focusWidget(), WidgetOf(Quellor分钟));
+  QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+  QTest::keyClick(window->windowHandle(), Qt::Key_5);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Backspace);
+  Pump(20);
+  EXPECT_EQ(boxEvents, 0);
+  EXPECT_EQ(IntOf(时钟1, interval), 0) << "nothing confirmed again";
+  EXPECT_EQ(TextOf(Quellor分钟, static_cast<int32_t>(EditBoxProperty::Content)), "34");
+  EXPECT_EQ(window->focusWidget(), WidgetOf(Quellor分钟));
+  // Tab is the window's: from the disabled box it goes on to the next enabled unit.
+  QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+  EXPECT_EQ(window->focusWidget(), WidgetOf(取消按钮));
+}
+
+TEST_F(MainWindowTest, UnderThePointerThePictureButtonsAreFilledToTheEdge) {
+  QWidget* window = Main().Window().Widget();
+  const struct {
+    RecordId button;
+    QColor fill;
+  } rows[] = {{最小化按钮, QColor(58, 149, 222)}, {关闭按钮, QColor(212, 64, 39)}};
+  for (const auto& row : rows) {
+    QWidget* button = WidgetOf(row.button);
+    QTest::mouseMove(window->windowHandle(), button->geometry().center());
+    Pump(20);
+    const QImage look = button->grab().toImage();
+    ASSERT_EQ(look.size(), QSize(30, 27));
+    for (QPoint corner : {QPoint(0, 0), QPoint(29, 0), QPoint(0, 26), QPoint(29, 26), QPoint(15, 1)})
+      EXPECT_EQ(look.pixelColor(corner), row.fill) << corner.x() << "," << corner.y();
+    QTest::mouseMove(window->windowHandle(), QPoint(135, 50));
+    Pump(20);
+    EXPECT_EQ(button->grab().toImage().pixelColor(0, 0), QColor(Qt::white)) << "away from the pointer";
+  }
 }
 
 TEST_F(MainWindowTest, TimerIntervalRules) {

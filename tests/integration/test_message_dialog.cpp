@@ -1,6 +1,7 @@
 // The message dialog as the program shows it: driven from inside its nested loop.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -145,7 +146,7 @@ TEST_F(MessageDialogTest, ResultOfEachWayOfClosing) {
     LoadedWindow* main = Runtime::Get().FindLoaded(forms::MainWindow);
     ASSERT_NE(main, nullptr) << row.how;
     EXPECT_TRUE(main->Window().Widget()->isVisible()) << row.how;
-    EXPECT_TRUE(main->Window().Widget()->isEnabled()) << row.how;
+    EXPECT_TRUE(main->Window().TakesInput()) << row.how;
   }
 }
 
@@ -284,9 +285,24 @@ TEST_F(MessageDialogTest, MainWindowIsDisabledWhileOpenAndTakesInputAgainAfterwa
                    [&] { ++confirmClicks; });
   const int32_t kCaption = static_cast<int32_t>(platform::LabelProperty::Caption);
 
+  // The look to keep, once the clock label shows the (standing) time.
+  for (int i = 0; i < 100 && TextOf(forms::main_window::系统设定时间, kCaption).empty(); ++i) Pump(10);
+  const QImage look = mainForm->grab().toImage();
+  const int32_t kDisabled = common_property::Disabled;
   ShowAndDrive("x", 1, 1, [&](LoadedWindow& dialog) {
-    EXPECT_FALSE(mainForm->isEnabled());
+    EXPECT_EQ(IntOf(forms::MainWindowRecord, kDisabled), 1);
     EXPECT_TRUE(mainForm->isVisible());
+    // Disabled, it looks as it did: its units are drawn as their own state says, and the
+    // pointer over a picture button does not light it up.
+    QTest::mouseMove(HandleOf(main), WidgetOf(forms::main_window::关闭按钮)->geometry().center());
+    Pump(30);
+    EXPECT_EQ(mainForm->grab().toImage(), look);
+    // A close request from the window system is refused; the dialog stays.
+    QCloseEvent close;
+    QApplication::sendEvent(HandleOf(main), &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_EQ(Runtime::Get().FindLoaded(forms::MainWindow), &main);
+    EXPECT_EQ(Runtime::Get().FindLoaded(MessageDialog), &dialog);
     // The clock goes on ticking behind the dialog.
     clock.Set(10, 11);
     Pump(250);
@@ -304,8 +320,8 @@ TEST_F(MessageDialogTest, MainWindowIsDisabledWhileOpenAndTakesInputAgainAfterwa
   });
 
   Pump(30);
-  EXPECT_TRUE(mainForm->isEnabled());
-  EXPECT_EQ(mainForm->focusWidget(), focusedBefore) << "the focus is back where it was";
+  EXPECT_EQ(IntOf(forms::MainWindowRecord, kDisabled), 0);
+  EXPECT_EQ(mainForm->focusWidget(), focusedBefore) << "the click moved no focus";
   QTest::keyClick(HandleOf(main), Qt::Key_Tab);
   EXPECT_EQ(mainForm->focusWidget(), WidgetOf(forms::main_window::最小化按钮));
 }

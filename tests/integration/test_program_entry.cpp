@@ -1,5 +1,7 @@
 // The start-up sequence and the two ways out: the normal end and the fatal road.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -95,6 +97,28 @@ TEST(ProgramEntryDeathTest, NoMainWindowIsFatalAndShowsNoWindow) {
   g_endRoutineMustNotRun = true;
   EXPECT_EXIT(RunProgramAndReport(WithFormData(dialogOnly), [] {}), ::testing::ExitedWithCode(255),
               "box \\[错误\\] 运行时出错!\n\n错误信息：载入启动窗口失败\n");
+}
+
+TEST(ProgramEntryDeathTest, AFatalFailureWaitsForItsBoxAlsoOnceTheLoopIsEnding) {
+  EXPECT_EXIT(
+      {
+        platform::Runtime runtime;
+        platform::SetFatalBoxForTesting(nullptr);
+        QTimer::singleShot(0, [] {
+          QCoreApplication::exit(0);  // the quit has begun
+          QTimer::singleShot(300, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+              if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                std::fprintf(stderr, "the box was up and waited\n");
+                box->button(QMessageBox::Ok)->click();
+              }
+          });
+          platform::FatalRuntimeError(platform::FatalFailure::WindowNotLoaded);
+        });
+        QApplication::exec();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(255), "the box was up and waited");
 }
 
 }  // namespace
