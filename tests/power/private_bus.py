@@ -130,11 +130,17 @@ def main():
             address = f'unix:path={workdir}/bus'  # without the guid: the next daemon has another
 
             def restart(*_):
-                stop(started)
-                started.clear()
-                with contextlib.suppress(FileNotFoundError):
-                    os.unlink(f'{workdir}/bus')
-                start_mock(start_daemon(workdir, started), args.mock == 'silent', started)
+                # A second SIGUSR1 while this one is still starting the bus waits for it:
+                # run nested, it would stop the daemon this one is still talking to.
+                signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGUSR1})
+                try:
+                    stop(started)
+                    started.clear()
+                    with contextlib.suppress(FileNotFoundError):
+                        os.unlink(f'{workdir}/bus')
+                    start_mock(start_daemon(workdir, started), args.mock == 'silent', started)
+                finally:
+                    signal.pthread_sigmask(signal.SIG_UNBLOCK, {signal.SIGUSR1})
             signal.signal(signal.SIGUSR1, restart)
         env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=address)
         env.pop('XDG_SESSION_ID', None)  # the tests set it where they want it
