@@ -2,7 +2,7 @@
 """How late build/quellor asks logind for the action after its scheduled minute begins.
 
 Not a test: it prints figures and never fails on a slow machine. One Xvfb + openbox
-desktop with private buses and the logind mock (tests/e2e/harness.py) serves all
+desktop with private buses and the logind mock (tests/e2e/harness/) serves all
 runs; each run starts the program afresh with its wall clock a few seconds before
 09:05, types 0905 and Enter (the program waits from then on) and notes when the
 PowerOff request arrives. The launch moves back by 1/N s from one run to the next

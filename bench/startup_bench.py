@@ -3,7 +3,7 @@
 
 Not a test: it prints figures and never fails on a slow machine. Both programs run
 in turn on the same Xvfb + openbox + trayer desktop, with private buses and a
-logind mock (tests/e2e/harness.py), one at a time, alternating, after one
+logind mock (tests/e2e/harness/), one at a time, alternating, after one
 discarded warm-up run each. Per run:
 
   mapped   exec -> the first WM-managed window whose _NET_WM_PID is the child is
