@@ -2,10 +2,10 @@
 
 #include <ctime>
 
+#include "platform/seams.h"
+
 namespace quellor::platform {
 namespace {
-std::function<DateTime()> g_testClock;
-
 DateTime SystemNow() {
   tzset();  // a changed time zone shows from the next reading on
   std::time_t now = std::time(nullptr);
@@ -15,9 +15,11 @@ DateTime SystemNow() {
 }
 }  // namespace
 
-DateTime GetCurrentDateTime() { return g_testClock ? g_testClock() : SystemNow(); }
+DateTime GetCurrentDateTime() {
+  if (const Seams* seams = CurrentSeams(); seams && seams->clock) return seams->clock();
+  return SystemNow();
+}
 int GetHour(const DateTime& moment) { return moment.hour; }
 int GetMinute(const DateTime& moment) { return moment.minute; }
-void SetClockForTesting(std::function<DateTime()> clock) { g_testClock = std::move(clock); }
 
 }  // namespace quellor::platform

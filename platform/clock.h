@@ -1,7 +1,5 @@
-// The local wall clock, to the whole second; replaceable for tests.
+// The local wall clock, to the whole second.
 #pragma once
-
-#include <functional>
 
 namespace quellor::platform {
 
@@ -12,8 +10,5 @@ struct DateTime {
 DateTime GetCurrentDateTime();
 int GetHour(const DateTime& moment);
 int GetMinute(const DateTime& moment);
-
-// Replaces the system clock; an empty function restores it.
-void SetClockForTesting(std::function<DateTime()> clock);
 
 }  // namespace quellor::platform

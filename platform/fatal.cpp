@@ -5,12 +5,9 @@
 
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
+#include "platform/seams.h"
 
 namespace quellor::platform {
-namespace {
-std::function<void(const QString&, const QString&)> g_testBox;
-}
-
 const char* FailureText(FatalFailure failure) {
   switch (failure) {
     case FatalFailure::FormDataUnreadable: return "载入窗口模板数据段出错!";
@@ -28,13 +25,11 @@ QString FatalMessage(FatalFailure failure) {
   return QString::fromUtf8("运行时出错!\n\n错误信息：") + QString::fromUtf8(FailureText(failure)) + "\n";
 }
 
-void SetFatalBoxForTesting(std::function<void(const QString&, const QString&)> box) { g_testBox = std::move(box); }
-
 void FatalRuntimeError(FatalFailure failure) {
   const QString title = QString::fromUtf8("错误");
   const QString text = FatalMessage(failure);
-  if (g_testBox) {
-    g_testBox(title, text);
+  if (const Seams* seams = CurrentSeams(); seams && seams->fatalBox) {
+    seams->fatalBox(title, text);
   } else if (qApp) {
     // Waited for by hand: exec() returns at once when the application has begun to quit.
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
@@ -42,7 +37,7 @@ void FatalRuntimeError(FatalFailure failure) {
     box.show();
     while (box.isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  Runtime::Get().endRoutines.clear();
+  Runtime::Get().DropEndRoutines();
   EndProgram(-1);
 }
 

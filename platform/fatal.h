@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 namespace quellor::platform {
 
@@ -23,8 +22,5 @@ QString FatalMessage(FatalFailure failure);
 
 // Shows the box, empties the end-routine list and ends the program with -1.
 [[noreturn]] void FatalRuntimeError(FatalFailure failure);
-
-// Tests replace the box (it would wait for a click) by a function of their own.
-void SetFatalBoxForTesting(std::function<void(const QString& title, const QString& text)> box);
 
 }  // namespace quellor::platform

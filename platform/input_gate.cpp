@@ -5,34 +5,14 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
-#include <xcb/xcb.h>
-// The header names a struct member `explicit`, a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include "platform/runtime_state.h"
+#include "platform/x11.h"
 #include "platform/units/window.h"
 
 namespace quellor::platform {
 namespace {
 InputGate* g_gate = nullptr;
-
-// While a key is held the X server sends a release and a new press for every repeat, and
-// Qt marks them as repeats only when the press has already arrived with the release. With
-// detectable auto-repeat the server sends the repeated presses alone, unmarked, and one
-// release when the key is let go. True when the server does so from now on.
-bool AskForDetectableAutoRepeat() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  xcb_connection_t* c = x11->connection();
-  constexpr uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-  xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
-      c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
-  const bool on = reply != nullptr && (reply->value & flag) != 0;
-  std::free(reply);
-  return on;
-}
 
 enum class Kind { None, Key, Pointer, Entering, Drop, Close };
 
@@ -68,15 +48,14 @@ Kind KindOf(QEvent::Type type) {
 
 // The window unit shown in this native window, when it is one of the program's.
 const WindowUnit* ProgramWindow(const QWindow* native) {
-  for (const auto& loaded : Runtime::Get().windows)
-    if (loaded->Window().Widget()->windowHandle() == native) return &loaded->Window();
-  return nullptr;
+  const LoadedWindow* loaded = Runtime::Get().FindShownIn(native);
+  return loaded ? &loaded->Window() : nullptr;
 }
 
 int KeyId(const QKeyEvent& key) { return key.nativeScanCode() != 0 ? static_cast<int>(key.nativeScanCode()) : -key.key(); }
 }  // namespace
 
-InputGate::InputGate() : tracksPresses_(AskForDetectableAutoRepeat()) {
+InputGate::InputGate() : tracksPresses_(x11::AskForDetectableAutoRepeat()) {
   g_gate = this;
   qApp->installEventFilter(this);
 }

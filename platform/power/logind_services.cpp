@@ -29,7 +29,7 @@ constexpr char kDefaultSystemBusAddress[] = "unix:path=/var/run/dbus/system_bus_
 // any installed header.
 constexpr uint64_t kRootCheckInhibitors = 0x01;
 
-// Windows' LUID of SeShutdownPrivilege; any fixed value would do.
+// The LUID handed out for the shutdown privilege; any fixed value would do.
 constexpr LUID kShutdownPrivilegeLuid{19, 0};
 
 // The longest the bus thread sits in one read, so that it notices a stop soon.
@@ -69,7 +69,7 @@ struct LogindServices::Request {
 // a deadline and breaks off when the thread is asked to stop.
 class LogindServices::BusThread {
  public:
-  BusThread() {
+  explicit BusThread(LogindOutcomeSink* sink) : sink_(sink) {
     dbus_threads_init_default();  // before libdbus is used on a second thread
     thread_ = std::thread([this] { Run(); });
   }
@@ -87,15 +87,8 @@ class LogindServices::BusThread {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(request));
-      ++handed_;
     }
     wake_.notify_all();
-  }
-
-  std::vector<LogindOutcome> Outcomes(int waitMs) const {
-    std::unique_lock lock(mutex_);
-    done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return outcomes_.size() == handed_; });
-    return outcomes_;
   }
 
  private:
@@ -110,11 +103,7 @@ class LogindServices::BusThread {
         queue_.pop_front();
       }
       const LogindOutcome outcome = Perform(request);
-      {
-        std::lock_guard lock(mutex_);
-        outcomes_.push_back(outcome);
-      }
-      done_.notify_all();
+      if (sink_) sink_->Became(outcome);
     }
   }
 
@@ -230,28 +219,23 @@ class LogindServices::BusThread {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  mutable std::condition_variable done_;
   std::deque<Request> queue_;
-  std::vector<LogindOutcome> outcomes_;
-  size_t handed_ = 0;
   bool stopping_ = false;
   DBusConnection* connection_ = nullptr;
   std::string address_;
+  LogindOutcomeSink* const sink_;
   std::thread thread_;
 };
 
-LogindServices::LogindServices() = default;
+LogindServices::LogindServices(LogindOutcomeSink* sink) : sink_(sink) {}
 
 LogindServices::~LogindServices() = default;
 
 void LogindServices::Hand(Request request) {
   request.address = SystemBusAddress();
-  if (!bus_) bus_ = std::make_unique<BusThread>();
+  if (!bus_) bus_ = std::make_unique<BusThread>(sink_);
+  if (sink_) sink_->Handed();
   bus_->Hand(std::move(request));
-}
-
-std::vector<LogindOutcome> LogindServices::Outcomes(int waitMs) const {
-  return bus_ ? bus_->Outcomes(waitMs) : std::vector<LogindOutcome>{};
 }
 
 bool LogindServices::GetVersionExA(OSVERSIONINFOA& info) {

@@ -16,14 +16,25 @@ inline constexpr int kLogindCallTimeoutMs = 3000;
 // What became of one request handed to the bus.
 enum class LogindOutcome { Accepted, Refused, NoAnswer, NoBus };
 
-// The privilege step is answered here and now: on Linux nothing is enabled in advance,
-// logind and polkit judge each request when it arrives. A request is handed to a thread
+// Told of each request as it is handed to the bus and of what became of it.
+class LogindOutcomeSink {
+ public:
+  virtual ~LogindOutcomeSink() = default;
+  // On the caller's thread, before the bus thread sees the request.
+  virtual void Handed() = 0;
+  // On the bus thread, once the request has its outcome.
+  virtual void Became(LogindOutcome outcome) = 0;
+};
+
+// The privilege step is answered here and now: nothing is enabled in advance, logind and
+// polkit judge each request when it arrives. A request is handed to a thread
 // of its own, which connects to the system bus (again, when the bus has gone since),
 // sends it once and collects the reply within kLogindCallTimeoutMs; the caller never
 // waits on the bus. Use from one thread (the GUI thread).
 class LogindServices final : public ShutdownServices {
  public:
-  LogindServices();
+  // `sink`, when given, must outlive the services.
+  explicit LogindServices(LogindOutcomeSink* sink = nullptr);
   // Stops the bus thread; a reply still awaited is not collected.
   ~LogindServices() override;
   LogindServices(const LogindServices&) = delete;
@@ -48,10 +59,6 @@ class LogindServices final : public ShutdownServices {
   bool SetSystemPowerState(bool suspend, bool force) override;
   bool CloseHandle(HANDLE handle) override;
 
-  // Tests: what became of the requests handed over so far, oldest first, once each has its
-  // outcome or `waitMs` has passed (then only those that have one).
-  std::vector<LogindOutcome> Outcomes(int waitMs) const;
-
  private:
   struct Request;
   class BusThread;
@@ -59,6 +66,7 @@ class LogindServices final : public ShutdownServices {
   void Hand(Request request);
   void RequestPower(const char* method, bool force);
 
+  LogindOutcomeSink* sink_;
   std::unique_ptr<BusThread> bus_;
   uint32_t lastError_ = ERROR_SUCCESS;
   std::set<HANDLE> tokens_;

@@ -1,7 +1,6 @@
-// The operating-system services the shut-down command is written against. They keep
-// the names of the Windows calls the command was designed on, so the command reads
-// like its steps; on Linux they are answered by logind (logind_services.h), in tests
-// by a recording fake (recording_services.h).
+// The operating-system services the shut-down command is written against, one call for
+// each of its steps, so that the command reads like its steps. logind answers them
+// (logind_services.h); in tests a recording fake does (recording_services.h).
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <xcb/xcb.h>
 
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
@@ -25,6 +24,7 @@
 #include "platform/picture.h"
 #include "platform/support_libraries.h"
 #include "platform/units/window.h"
+#include "platform/x11.h"
 
 namespace quellor::platform {
 
@@ -50,35 +50,7 @@ const char* const kWatcherChanges[] = {"StatusNotifierItemRegistered", "StatusNo
 const QString kDockedWidgetName = QStringLiteral("QSystemTrayIconSys");
 
 xcb_connection_t* XConnection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
-// The XEmbed notification area of the screen that DISPLAY names owns this selection.
-xcb_atom_t TraySelection(xcb_connection_t* c) {
-  char* host = nullptr;
-  int display = 0, screen = 0;
-  if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
-  std::free(host);
-  const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-  return InternAtom(c, name.c_str());
-}
-
-bool SelectionOwned(xcb_connection_t* c, xcb_atom_t selection) {
-  xcb_get_selection_owner_reply_t* reply =
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-  const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-  std::free(reply);
-  return owned;
+  return QGuiApplication::platformName() == QLatin1String("xcb") ? x11::Connection() : nullptr;
 }
 
 // What Qt 6.4 asks before it takes the StatusNotifierItem road, once per process: a
@@ -134,9 +106,9 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
   void Start() {
     xcb_connection_t* c = XConnection();
     if (c == nullptr) return CreateIcon();
-    selection_ = TraySelection(c);
-    manager_ = InternAtom(c, "MANAGER");
-    if (StatusNotifierHostPresent() || SelectionOwned(c, selection_)) return CreateIcon();
+    selection_ = x11::TraySelection(c);
+    manager_ = x11::InternAtom(c, "MANAGER");
+    if (StatusNotifierHostPresent() || x11::SelectionOwned(c, selection_)) return CreateIcon();
     // Nothing to show it in yet: wait for an XEmbed area (its MANAGER broadcast on the root
     // window, which Qt listens to) or for a watcher with a host on the session bus.
     qApp->installNativeEventFilter(this);

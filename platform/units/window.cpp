@@ -12,14 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <xcb/xcb.h>
 
 #include "platform/colour.h"
 #include "platform/gbk.h"
 #include "platform/input_gate.h"
 #include "platform/loaded_window.h"
 #include "platform/runtime_state.h"
+#include "platform/seams.h"
 #include "platform/units/tray_icon.h"
+#include "platform/x11.h"
 
 namespace quellor::platform {
 
@@ -55,39 +56,9 @@ static constexpr int32_t kWindowEvents[] = {0, 1, 2};
 extern const UnitTypeSpec kWindowType{kWindowProperties, kWindowEvents, MakeUnit<WindowUnit>};
 
 namespace {
-std::chrono::milliseconds g_notificationAreaWait = kNotificationAreaWait;
-
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
-
-// Qt marks no window as kept off the taskbar: on X11 the state is added to the unmapped
-// window, where Qt's own states are merged in when it maps it (EWMH _NET_WM_STATE).
-void KeepOffTaskbar(QWidget* window) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return;
-  xcb_connection_t* c = x11->connection();
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  const xcb_atom_t state = InternAtom(c, "_NET_WM_STATE");
-  std::vector<xcb_atom_t> atoms;
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-    auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    atoms.assign(values, values + xcb_get_property_value_length(reply) / sizeof(xcb_atom_t));
-  }
-  std::free(reply);
-  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-    const xcb_atom_t a = InternAtom(c, name);
-    if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
-  }
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
-                      atoms.data());
-  xcb_flush(c);
+std::chrono::milliseconds NotificationAreaWait() {
+  const Seams* seams = CurrentSeams();
+  return seams && seams->notificationAreaWait ? *seams->notificationAreaWait : kNotificationAreaWait;
 }
 }  // namespace
 
@@ -114,7 +85,7 @@ class FormWindow : public QWidget {
   void showEvent(QShowEvent* event) override {
     // Sent before the native window is mapped, on every showing: a window manager drops
     // the state of a window that was hidden.
-    if (owned && !event->spontaneous()) KeepOffTaskbar(this);
+    if (owned && !event->spontaneous()) x11::KeepOffTaskbar(this);
     QWidget::showEvent(event);
   }
 
@@ -207,8 +178,6 @@ void WindowUnit::Create() {
 
 QWidget* WindowUnit::Widget() const { return form_; }
 
-void SetNotificationAreaWaitForTesting(std::chrono::milliseconds wait) { g_notificationAreaWait = wait; }
-
 void WindowUnit::Place(const Placement& placement) {
   Qt::WindowFlags flags = Qt::Window;
   if (DesignInt(static_cast<int32_t>(WindowProperty::Border), 1) == 0) flags |= Qt::FramelessWindowHint;
@@ -271,7 +240,7 @@ void WindowUnit::NotificationIconsChanged() {
   if (IconInNotificationArea())
     notificationAreaWait_->stop();
   else if (!notificationAreaWait_->isActive())
-    notificationAreaWait_->start(g_notificationAreaWait);
+    notificationAreaWait_->start(NotificationAreaWait());
 }
 
 bool WindowUnit::HasNotificationIcons() const {
@@ -297,32 +266,9 @@ void WindowUnit::ShowAsPositionSays() {
     ShowNormally();
 }
 
-// Qt marks a window it minimises as starting iconic (ICCCM WM_HINTS) and leaves the mark
-// when the window manager restores the window: mapped again after a hide, the window
-// would come back minimised. A window that is not minimised is mapped in the normal state.
-static void MapInNormalState(QWidget* window) {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
-  constexpr uint32_t kStateHint = 1u << 1, kNormalState = 1, kIconicState = 3;
-  xcb_connection_t* c = x11->connection();
-  const auto id = static_cast<xcb_window_t>(window->winId());
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
-  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(3 * sizeof(uint32_t))) {
-    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    std::vector<uint32_t> hints(values, values + xcb_get_property_value_length(reply) / sizeof(uint32_t));
-    if ((hints[0] & kStateHint) && hints[2] == kIconicState) {
-      hints[2] = kNormalState;
-      xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
-                          static_cast<uint32_t>(hints.size()), hints.data());
-    }
-  }
-  std::free(reply);
-}
-
 void WindowUnit::ShowNormally() {
   const bool minimised = form_->isMinimized();
-  if (!minimised && !form_->isVisible()) MapInNormalState(form_);
+  if (!minimised && !form_->isVisible()) x11::MapInNormalState(form_);
   form_->show();
   if (!minimised) {  // showing does not restore a minimised window
     form_->raise();

@@ -81,6 +81,5 @@ class WindowUnit : public Unit {
 
 // How long a hidden window waits for a notification area to come back before it shows itself.
 inline constexpr std::chrono::milliseconds kNotificationAreaWait{5000};
-void SetNotificationAreaWaitForTesting(std::chrono::milliseconds wait);
 
 }  // namespace quellor::platform

@@ -27,10 +27,10 @@ class ActionAndHourBoxTest : public RuntimeFixture {
  protected:
   void SetUp() override {
     RuntimeFixture::SetUp();
-    platform::Runtime::Get().dispatchObserver = [this](RecordId, RecordId unit, int32_t event) {
+    platform::SetDispatchObserverForTesting([this](RecordId, RecordId unit, int32_t event) {
       if (unit == Quellor小时 && event == 0) ++hourBoxEvents;
       if (unit == 组合框1 && event == 0) ++listEvents;
-    };
+    });
     window = Main().Window().Widget();
     QApplication::setActiveWindow(window);
   }

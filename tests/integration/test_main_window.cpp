@@ -162,9 +162,9 @@ TEST_F(MainWindowTest, WritingTheIntervalATimerHoldsKeepsItsPhase) {
   const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
   QElapsedTimer sinceStart;
   qint64 firstTick = -1;
-  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) {
     if (unit == 时钟1 && firstTick < 0) firstTick = sinceStart.elapsed();
-  };
+  });
   WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 1000);
   sinceStart.start();
   Pump(600);
@@ -221,9 +221,9 @@ TEST_F(MainWindowTest, ADisabledBoxWithTheFocusTakesNoKeysAndRaisesNothing) {
   const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
   platform::WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 0);  // as after the firing
   int boxEvents = 0;
-  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) {
     boxEvents += unit == Quellor分钟;
-  };
+  });
   ASSERT_EQ(window->focusWidget(), WidgetOf(Quellor分钟));
   QTest::keyClick(window->windowHandle(), Qt::Key_Return);
   QTest::keyClick(window->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);

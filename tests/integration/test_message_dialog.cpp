@@ -267,10 +267,10 @@ TEST_F(MessageDialogTest, StandsCentredAndOwnedByTheHiddenOwner) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 264) / 2, screen.y() + (screen.height() - 93) / 2));
     EXPECT_EQ(form->size(), QSize(264, 93));
-    EXPECT_EQ(form->parentWidget(), Runtime::Get().hiddenOwner.get());
+    EXPECT_EQ(form->parentWidget(), Runtime::Get().HiddenOwner());
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     ASSERT_NE(form->windowHandle(), nullptr);
-    EXPECT_EQ(form->windowHandle()->transientParent(), Runtime::Get().hiddenOwner->windowHandle());
+    EXPECT_EQ(form->windowHandle()->transientParent(), Runtime::Get().HiddenOwner()->windowHandle());
   });
 }
 

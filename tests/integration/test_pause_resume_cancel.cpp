@@ -105,9 +105,9 @@ TEST_F(PauseResumeCancelTest, CancelKeepsTheActionAndRunsTheHourBoxHandlerOnAnEm
   scheduler::OnActionSelected();
   Schedule("12", "34");
   std::vector<std::string> hourBoxEvents;
-  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t event) {
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t event) {
     if (unit == Quellor小时 && event == 0) hourBoxEvents.push_back(TextOf(Quellor小时, kContent));
-  };
+  });
   Click(取消按钮);
   EXPECT_EQ(hourBoxEvents, std::vector<std::string>{""});
   EXPECT_EQ(IntOf(组合框1, static_cast<int32_t>(platform::ComboBoxProperty::CurrentSelection)), 2);
@@ -120,9 +120,9 @@ TEST_F(PauseResumeCancelTest, TwoQuickClicksPauseAndResumeWithAFreshPeriod) {
   Pump(300);
   QElapsedTimer sinceResume;
   qint64 nextTick = -1;
-  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) {
     if (unit == 时钟1 && nextTick < 0 && sinceResume.isValid()) nextTick = sinceResume.elapsed();
-  };
+  });
   Click(暂停恢复按钮);
   Click(暂停恢复按钮);
   sinceResume.start();

@@ -16,6 +16,7 @@
 #include "platform/form_data_io.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
+#include "tests/support/seams.h"
 #include "platform/units/window.h"
 #include "scheduler/globals.h"
 #include "scheduler/handlers.h"
@@ -45,9 +46,9 @@ void CountingEndRoutine() {
   platform::Runtime& rt = platform::Runtime::Get();
   rt.RunEndProcessing();
   std::fprintf(stderr, "entry returned %d, end routine ran %d time(s), quit code %d\n", result, g_endRoutineRuns,
-               rt.quitCode);
+               rt.QuitCode());
   std::fflush(stderr);
-  std::_Exit(rt.quitCode);
+  std::_Exit(rt.QuitCode());
 }
 
 QWindow* MainWindowHandle() {

@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(TimeEntry, AcceptedTimeTest,
 TEST_F(TimeEntryTest, TheFirstCheckTickComesAPeriodAfterTheConfirmation) {
   QElapsedTimer sinceConfirm;
   qint64 firstTick = -1;
-  platform::Runtime::Get().dispatchObserver = [&](RecordId, RecordId unit, int32_t) {
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) {
     if (unit == 时钟1 && firstTick < 0) firstTick = sinceConfirm.elapsed();
-  };
+  });
   Enter("12", "34");
   sinceConfirm.start();
   scheduler::OnConfirmClicked();

@@ -143,9 +143,9 @@ class WindowButtonsTest : public PowerFixture {
   // Events raised on the menu records, as (record, event).
   void WatchMenuEvents() {
     menuEvents.clear();
-    platform::Runtime::Get().dispatchObserver = [this](RecordId, RecordId unit, int32_t event) {
+    platform::SetDispatchObserverForTesting([this](RecordId, RecordId unit, int32_t event) {
       if (unit.Kind() == record_kind::kMenuItem) menuEvents.emplace_back(unit.value, event);
-    };
+    });
   }
 
   std::vector<std::pair<uint32_t, int32_t>> menuEvents;

@@ -6,8 +6,8 @@
 //   SilentBus.*     --silent-socket     (a socket that accepts and never talks)
 //   NoBus.*         DBUS_SYSTEM_BUS_ADDRESS at a path that does not exist
 // Started without a system bus address, the binary runs itself once per situation.
-// The command only hands the request to the bus; what became of it is read back from the
-// services' outcomes.
+// The command only hands the request to the bus; what became of it is read back from what
+// the services tell an outcome log.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -142,22 +142,48 @@ void SetSessionId(const char* id) {
     qunsetenv("XDG_SESSION_ID");
 }
 
+// What became of the requests handed over so far, as the services tell it.
+class OutcomeLog final : public LogindOutcomeSink {
+ public:
+  void Handed() override {
+    std::lock_guard lock(mutex_);
+    ++handed_;
+  }
+  void Became(LogindOutcome outcome) override {
+    {
+      std::lock_guard lock(mutex_);
+      outcomes_.push_back(outcome);
+    }
+    done_.notify_all();
+  }
+  // Oldest first, once each has its outcome or `waitMs` has passed (then only those that have one).
+  Outcomes Collected(int waitMs) const {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return outcomes_.size() == handed_; });
+    return outcomes_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable done_;
+  Outcomes outcomes_;
+  size_t handed_ = 0;
+};
+
 // Each test with logind services of its own in place.
 class LogindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto services = std::make_unique<LogindServices>();
-    logind = services.get();
-    SetShutdownServices(std::move(services));
+    SetShutdownServices(std::make_unique<LogindServices>(&log));
   }
   void TearDown() override {
     Watchdog watchdog(std::chrono::seconds(20));  // the bus thread stops without waiting for a reply
     SetShutdownServices(nullptr);
     SetSessionId(nullptr);
   }
-  Outcomes Collected() const { return logind->Outcomes(kGenerousBoundMs); }
+  Outcomes Collected() const { return log.Collected(kGenerousBoundMs); }
 
-  LogindServices* logind = nullptr;
+  OutcomeLog log;  // outlives the services, which TearDown ends
 };
 
 using LogindMock = LogindTest;
@@ -245,7 +271,7 @@ TEST_F(SilentLogind, TheCallReturnsWhileLogindKeepsItsAnswerAndTheRequestIsMadeO
     Watchdog watchdog(std::chrono::seconds(20));
     EXPECT_TRUE(ShutDownSystem(1, true));
   }
-  EXPECT_EQ(logind->Outcomes(0), Outcomes{}) << "the call waited for logind's answer";
+  EXPECT_EQ(log.Collected(0), Outcomes{}) << "the call waited for logind's answer";
   EXPECT_EQ(Collected(), Outcomes{LogindOutcome::NoAnswer});
   EXPECT_EQ(mock.WireCalls(), Calls{ManagerCall("PowerOff", "b", "false")}) << "logind got it once, never answered";
 }
@@ -257,7 +283,7 @@ TEST_F(SilentBus, TheHandshakeWaitsOffTheCallerAndIsBounded) {
       Watchdog watchdog(std::chrono::seconds(20));
       EXPECT_TRUE(ShutDownSystem(1, true));
     }
-    EXPECT_EQ(logind->Outcomes(0).size(), size_t(attempt)) << "the call waited for the bus";
+    EXPECT_EQ(log.Collected(0).size(), size_t(attempt)) << "the call waited for the bus";
     EXPECT_EQ(Collected(), Outcomes(attempt + 1, LogindOutcome::NoBus));
   }
 }

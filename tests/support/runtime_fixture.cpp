@@ -32,6 +32,7 @@ void RuntimeFixture::TearDown() {
   runtime.reset();
   platform::SetClockForTesting({});
   platform::SetFatalBoxForTesting({});
+  platform::SetDispatchObserverForTesting({});
 }
 
 platform::LoadedWindow& RuntimeFixture::Main() const {

@@ -16,6 +16,7 @@
 #include "platform/power/recording_services.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
+#include "tests/support/seams.h"
 
 namespace quellor::testing {
 

@@ -21,6 +21,7 @@
 #include "platform/loaded_window.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
+#include "tests/support/seams.h"
 #include "platform/unit.h"
 
 namespace quellor::platform {
