@@ -80,10 +80,10 @@ def poll(what: str, binary: Path, app, deadline: float, probe):
     return found
 
 
-def one_run(desk, xlib, binary: Path, rss_after: float | None, idle: float) -> dict:
+def one_run(desk, xlib, binary: Path, rss_after: float | None, idle: float, args=()) -> dict:
     """One start; rss_after None: only until the first frame is on screen."""
     t0 = time.monotonic()
-    app = desk.app(binary, name=f"bench-{binary.name}")
+    app = desk.app(binary, name=f"bench-{binary.name}", args=args)
     try:
         win = poll("a mapped window", binary, app, t0 + 30, lambda: xlib.viewable_client_of(app.pid))
         mapped = time.monotonic() - t0
@@ -253,9 +253,13 @@ def main():
                       f"painted {r['painted'] * 1000:7.1f} ms  RSS {r['rss'] / 1024:6.1f} MiB  "
                       f"CPU {r['cpu']:.2f} s", file=sys.stderr, flush=True)
         starts = {name: [{k: r[k] for k in ("mapped", "painted")} for r in rs] for name, rs in results.items()}
+        # The bare window's first frame draws no text (its label is empty until the first
+        # tick); the same window with text in its first frame shows what drawing text costs.
+        text_starts = [one_run(desk, xlib, programs["bare"], None, 0.0, args=("--text-at-start",))]
         for _ in range(map_runs):
             for name, binary in programs.items():
                 starts[name].append(one_run(desk, xlib, binary, None, 0.0))
+            text_starts.append(one_run(desk, xlib, programs["bare"], None, 0.0, args=("--text-at-start",)))
         requests = {name: idle_requests(desk, binary, rss_after, xspan) for name, binary in programs.items()}
 
     print(f"\nmedians (1024x768 Xvfb, openbox, trayer): mapped and painted over {runs + map_runs} starts "
@@ -287,6 +291,11 @@ def main():
             if target is not None:
                 line += f"   <= {target:.2f}x  {'met' if ratio <= target else 'NOT met'}"
         print(line)
+    text_painted = statistics.median(r["painted"] for r in text_starts[1:])
+    line = f"{'painted, bare with text (ms)':30}{text_painted * 1000:10.3f}"
+    if "quellor" in medians:
+        line += f"{medians['quellor']['painted'] * 1000:10.3f}{medians['quellor']['painted'] / text_painted:8.2f}   (no target)"
+    print(line)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,8 @@
 // A bare Qt Widgets window of Quellor's size with one label rewritten every 100 ms.
+// With --text-at-start the label holds the time before the window shows, so that its first
+// frame draws text too (and so pays for the font database, as any window with text must).
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QTimer>
@@ -18,6 +21,8 @@ int main(int argc, char **argv)
         label.setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     });
     tick.start(100);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--text-at-start")))
+        label.setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     window.show();
     return app.exec();
 }
