@@ -30,7 +30,7 @@ namespace quellor::forms {
 
 enum class HandlerSlot : int32_t {
 #define QUELLOR_HANDLER_SLOT(name) name,
-  QUELLOR_HANDLERS(QUELLOR_HANDLER_SLOT)
+  QUELLOR_HANDLERS(QUELLOR_HANDLER_SLOT)  // one slot per handler, in list order
 #undef QUELLOR_HANDLER_SLOT
   Count,
 };

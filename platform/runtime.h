@@ -38,14 +38,16 @@ void RunMessageLoop();
 PropertyValue ReadUnitProperty(RecordId window, RecordId unit, int32_t property, int32_t subIndex);
 void WriteUnitProperty(RecordId window, RecordId unit, int32_t property, int32_t subIndex, const PropertyArg& value);
 
+// A unit type's own property names.
+template <typename T>
+concept PropertyName = std::is_enum_v<T>;
+
 // The same, with a unit type's own property names.
-template <typename Property>
-  requires std::is_enum_v<Property>
+template <PropertyName Property>
 PropertyValue ReadUnitProperty(RecordId window, RecordId unit, Property property, int32_t subIndex) {
   return ReadUnitProperty(window, unit, static_cast<int32_t>(property), subIndex);
 }
-template <typename Property>
-  requires std::is_enum_v<Property>
+template <PropertyName Property>
 void WriteUnitProperty(RecordId window, RecordId unit, Property property, int32_t subIndex, const PropertyArg& value) {
   WriteUnitProperty(window, unit, static_cast<int32_t>(property), subIndex, value);
 }

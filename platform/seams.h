@@ -16,10 +16,14 @@
 namespace quellor::platform {
 
 struct Seams {
-  std::function<DateTime()> clock;  // in place of the system clock
-  std::function<void(const QString& title, const QString& text)> fatalBox;  // in place of the box
-  std::optional<std::chrono::milliseconds> notificationAreaWait;          // in place of the default
-  std::function<void(RecordId window, RecordId unit, int32_t event)> dispatchObserver;  // bound or not
+  // In place of the system clock.
+  std::function<DateTime()> clock;
+  // In place of the fatal box.
+  std::function<void(const QString& title, const QString& text)> fatalBox;
+  // In place of kNotificationAreaWait.
+  std::optional<std::chrono::milliseconds> notificationAreaWait;
+  // Told of every event raised while dispatch runs, bound or not.
+  std::function<void(RecordId window, RecordId unit, int32_t event)> dispatchObserver;
 };
 
 [[gnu::weak]] Seams* ActiveSeams();

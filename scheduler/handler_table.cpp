@@ -14,9 +14,8 @@ using platform::HandlerEntry;
 // The handler's parameters take the event's arguments in order; a missing one is 0.
 template <auto Handler, typename... Params>
 void Invoke(void (*)(Params...), EventArgs args) {
-  [args]<size_t... I>(std::index_sequence<I...>) {
-    Handler((I < args.size() ? args[I] : 0)...);
-  }(std::index_sequence_for<Params...>());
+  const auto call = [args]<size_t... I>(std::index_sequence<I...>) { Handler((I < args.size() ? args[I] : 0)...); };
+  call(std::index_sequence_for<Params...>());
 }
 
 template <auto Handler>
