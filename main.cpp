@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "program/program_header.h"
 #include "platform/runtime.h"
+#include "program/program_header.h"
 #include "scheduler/handlers.h"
 
 int main(int argc, char** argv) {

@@ -14,9 +14,9 @@ struct ConstantPool {
 
   // Texts
   const char* 空文本;
-  const char* 零;         // "0", put before a one-digit hour or minute
-  const char* 全角冒号;   // "：", GBK A3 BA
-  const char* 标题;       // "Quellor"
+  const char* 零;          // "0", put before a one-digit hour or minute
+  const char* 全角冒号;    // "：", GBK A3 BA
+  const char* 标题;        // "Quellor"
   const char* 标题工作中;  // "Quellor - 工作中"
   const char* 标题已暂停;  // "Quellor - 已暂停"
   const char* 工作中;
@@ -25,7 +25,7 @@ struct ConstantPool {
   const char* 无;
   const char* 暂停;
   const char* 恢复;
-  const char* 关机时间;   // "关机时间："
+  const char* 关机时间;  // "关机时间："
   const char* 重启时间;
   const char* 待机时间;
   const char* 时间不完整消息;  // "请完整输入关机时间。"

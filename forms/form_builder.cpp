@@ -51,7 +51,9 @@ RecordTemplate MenuRecord(RecordId id, int32_t level, std::string_view captionUt
 }
 
 void SetInt(RecordTemplate& r, int32_t index, int32_t value) { r.properties[index] = StoredValue::Int(value); }
-void SetText(RecordTemplate& r, int32_t index, std::string_view utf8) { r.properties[index] = StoredValue::Text(Gbk(utf8)); }
+void SetText(RecordTemplate& r, int32_t index, std::string_view utf8) {
+  r.properties[index] = StoredValue::Text(Gbk(utf8));
+}
 void SetBytes(RecordTemplate& r, int32_t index, std::string bytes) {
   r.properties[index] = StoredValue::Bytes(std::move(bytes));
 }

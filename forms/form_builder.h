@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/form_template.h"
 #include "forms/handler_slots.h"
+#include "platform/form_template.h"
 
 namespace quellor::forms {
 

@@ -6,24 +6,24 @@
 
 // X(name) for each handler, in slot order. The handler is the routine of that name in
 // quellor::scheduler (scheduler/handlers.h); its parameters take the event's arguments in order.
-#define QUELLOR_HANDLERS(X)  \
-  X(OnActionSelected)        \
-  X(OnTrayIconClicked)       \
-  X(OnTrayIconRightClicked)  \
-  X(OnMinimizeClicked)       \
-  X(OnCloseClicked)          \
-  X(OnTrayButtonClicked)     \
-  X(OnPauseResumeClicked)    \
-  X(OnCancelClicked)         \
-  X(OnConfirmClicked)        \
-  X(OnClockTimerTick)        \
-  X(OnCheckTimerTick)        \
-  X(OnMinuteBoxKeyUp)        \
-  X(OnHourBoxChanged)        \
-  X(OnOpenMainWindowChosen)  \
-  X(OnExitChosen)            \
-  X(OnMessageDialogCreated)  \
-  X(OnDialogConfirmClicked)  \
+#define QUELLOR_HANDLERS(X) \
+  X(OnActionSelected)       \
+  X(OnTrayIconClicked)      \
+  X(OnTrayIconRightClicked) \
+  X(OnMinimizeClicked)      \
+  X(OnCloseClicked)         \
+  X(OnTrayButtonClicked)    \
+  X(OnPauseResumeClicked)   \
+  X(OnCancelClicked)        \
+  X(OnConfirmClicked)       \
+  X(OnClockTimerTick)       \
+  X(OnCheckTimerTick)       \
+  X(OnMinuteBoxKeyUp)       \
+  X(OnHourBoxChanged)       \
+  X(OnOpenMainWindowChosen) \
+  X(OnExitChosen)           \
+  X(OnMessageDialogCreated) \
+  X(OnDialogConfirmClicked) \
   X(OnDialogCancelClicked)
 
 namespace quellor::forms {

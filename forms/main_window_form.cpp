@@ -45,7 +45,8 @@ RecordTemplate ActionList() {
 }
 
 RecordTemplate NotificationIcon() {
-  RecordTemplate r = Record(托盘图标1, "托盘图标1", TrayIcon, {152, 8, 24, 24}, Shown::No, Enabled::Yes, TabStop::No, 0);
+  RecordTemplate r =
+      Record(托盘图标1, "托盘图标1", TrayIcon, {152, 8, 24, 24}, Shown::No, Enabled::Yes, TabStop::No, 0);
   SetBytes(r, P(TrayIconProperty::Icon), PictureFile("gear16.png"));
   SetText(r, P(TrayIconProperty::ToolTip), "");
   SetInt(r, P(TrayIconProperty::Shown), 1);
@@ -55,7 +56,8 @@ RecordTemplate NotificationIcon() {
 }
 
 RecordTemplate SupperMenuRecord() {
-  RecordTemplate r = Record(超级菜单1, "超级菜单1", SupperMenu, {128, 8, 24, 24}, Shown::No, Enabled::Yes, TabStop::No, 0);
+  RecordTemplate r =
+      Record(超级菜单1, "超级菜单1", SupperMenu, {128, 8, 24, 24}, Shown::No, Enabled::Yes, TabStop::No, 0);
   using M = SupperMenuProperty;
   SetInt(r, P(M::Style), 0);
   SetInt(r, P(M::MenuBackColour), 0xffffff);
@@ -156,14 +158,14 @@ WindowTemplate MainWindowTemplate() {
                             HandlerSlot::OnMinimizeClicked));
   r.push_back(PictureButton(关闭按钮, "关闭按钮", {205, 2, 30, 27}, "close_out.png", "close_in.png",
                             HandlerSlot::OnCloseClicked));
-  r.push_back(TextButton(托盘按钮, "托盘按钮", {184, 72, 48, 22}, Enabled::No, 0, "托盘", HandlerSlot::OnTrayButtonClicked,
-                         kButtonLook));
+  r.push_back(TextButton(托盘按钮, "托盘按钮", {184, 72, 48, 22}, Enabled::No, 0, "托盘",
+                         HandlerSlot::OnTrayButtonClicked, kButtonLook));
   r.push_back(TextButton(暂停恢复按钮, "暂停恢复按钮", {134, 72, 48, 22}, Enabled::No, 0, "暂停",
                          HandlerSlot::OnPauseResumeClicked, kButtonLook));
   r.push_back(TextButton(取消按钮, "取消按钮", {184, 96, 48, 22}, Enabled::No, 4, "取消", HandlerSlot::OnCancelClicked,
                          kButtonLook));
-  r.push_back(TextButton(确认按钮, "确认按钮", {134, 96, 48, 22}, Enabled::Yes, 3, "确认", HandlerSlot::OnConfirmClicked,
-                         kButtonLook));
+  r.push_back(TextButton(确认按钮, "确认按钮", {134, 96, 48, 22}, Enabled::Yes, 3, "确认",
+                         HandlerSlot::OnConfirmClicked, kButtonLook));
   r.push_back(FrameLine(外形框4, "外形框4", {0, 122, 236, 1}));
   r.push_back(FrameLine(外形框3, "外形框3", {0, 0, 236, 1}));
   r.push_back(FrameLine(外形框2, "外形框2", {236, 0, 1, 126}));

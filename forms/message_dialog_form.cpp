@@ -32,8 +32,8 @@ RecordTemplate MessageLabel() {
 
 RecordTemplate Icon() {
   using B = PicBoxProperty;
-  RecordTemplate r = Record(图片框1, "图片框1", DataTypeCode::PicBox, {16, 16, 48, 48}, Shown::Yes, Enabled::Yes,
-                            TabStop::No, 0);
+  RecordTemplate r =
+      Record(图片框1, "图片框1", DataTypeCode::PicBox, {16, 16, 48, 48}, Shown::Yes, Enabled::Yes, TabStop::No, 0);
   SetInt(r, P(B::Border), 0);
   SetInt(r, P(B::BackColour), kWhite);
   SetBytes(r, P(B::Picture), PictureFile("error_icon.png"));

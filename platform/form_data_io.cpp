@@ -13,7 +13,8 @@ std::string FormDataError::Describe() const {
   std::ostringstream out;
   out << what << std::hex;
   if (window) out << " (window 0x" << window;
-  if (record) out << (window ? ", " : " (") << (typeName ? typeName : "") << (typeName ? " " : "") << "record 0x" << record;
+  if (record)
+    out << (window ? ", " : " (") << (typeName ? typeName : "") << (typeName ? " " : "") << "record 0x" << record;
   if (property) {
     out << ((window || record) ? ", " : " (") << "property ";
     if (propertyName)
@@ -155,7 +156,8 @@ std::optional<FormDataError> CheckRecord(const WindowTemplate& window, const Rec
   if (position == 0 && (rec.type != DataTypeCode::Window || rec.id.Kind() != record_kind::kOwnRecord))
     return error("the first record is not the window's own record");
   if (position > 0 && rec.type == DataTypeCode::Window) return error("a second window record");
-  if (rec.type == DataTypeCode::Menu && rec.id.Kind() != record_kind::kMenuItem) return error("menu item id of another kind");
+  if (rec.type == DataTypeCode::Menu && rec.id.Kind() != record_kind::kMenuItem)
+    return error("menu item id of another kind");
   if (rec.type != DataTypeCode::Menu && position > 0 && rec.id.Kind() != record_kind::kUnit)
     return error("unit id of another kind");
   if (rec.id.Serial() > limits.highestSerial) return error("record serial above the highest serial");
@@ -261,9 +263,11 @@ std::variant<std::vector<WindowTemplate>, FormDataError> ReadFormData(std::span<
         const auto kind = static_cast<ValueKind>(r.U32());
         StoredValue value;
         if (!r.ok()) break;
-        if (kind < ValueKind::Integer || kind > ValueKind::TextList) return Fault("unknown value kind", windowId, &rec, index);
+        if (kind < ValueKind::Integer || kind > ValueKind::TextList)
+          return Fault("unknown value kind", windowId, &rec, index);
         ReadValue(r, kind, value);
-        if (!rec.properties.emplace(index, std::move(value)).second) return Fault("property stored twice", windowId, &rec, index);
+        if (!rec.properties.emplace(index, std::move(value)).second)
+          return Fault("property stored twice", windowId, &rec, index);
       }
       if (!r.ok()) return Fault("truncated", windowId, &rec);
       if (auto err = CheckRecord(win, rec, k, limits, seenIds)) return *err;

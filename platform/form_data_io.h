@@ -37,7 +37,7 @@ struct FormDataError {
 };
 
 struct FormDataLimits {
-  uint32_t highestSerial = 0;           // no record serial may exceed it
+  uint32_t highestSerial = 0;              // no record serial may exceed it
   const HandlerTable* handlers = nullptr;  // stored handler offsets index this table
 };
 

@@ -79,8 +79,7 @@ std::string ToGbk(QStringView text) {
 std::string Utf8ToGbkStrict(std::string_view utf8) {
   bool lossy = false;
   std::string gbk = ToGbkConverter().Convert(utf8, Utf8UnitLength, &lossy);
-  if (lossy || !ToGbkConverter().ok())
-    throw std::runtime_error("text has no GBK form: " + std::string(utf8));
+  if (lossy || !ToGbkConverter().ok()) throw std::runtime_error("text has no GBK form: " + std::string(utf8));
   return gbk;
 }
 

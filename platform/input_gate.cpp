@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "platform/runtime_state.h"
-#include "platform/x11.h"
 #include "platform/units/window.h"
+#include "platform/x11.h"
 
 namespace quellor::platform {
 namespace {
@@ -52,7 +52,9 @@ const WindowUnit* ProgramWindow(const QWindow* native) {
   return loaded ? &loaded->Window() : nullptr;
 }
 
-int KeyId(const QKeyEvent& key) { return key.nativeScanCode() != 0 ? static_cast<int>(key.nativeScanCode()) : -key.key(); }
+int KeyId(const QKeyEvent& key) {
+  return key.nativeScanCode() != 0 ? static_cast<int>(key.nativeScanCode()) : -key.key();
+}
 }  // namespace
 
 InputGate::InputGate() : tracksPresses_(x11::AskForDetectableAutoRepeat()) {
@@ -68,8 +70,8 @@ InputGate* InputGate::Current() { return g_gate; }
 
 bool InputGate::IsRepeat(const QKeyEvent& event) {
   if (event.isAutoRepeat()) return true;
-  return event.type() == QEvent::KeyPress && g_gate && g_gate->tracksPresses_ &&
-         g_gate->lastPressed_ == KeyId(event) && g_gate->lastPressRepeats_;
+  return event.type() == QEvent::KeyPress && g_gate && g_gate->tracksPresses_ && g_gate->lastPressed_ == KeyId(event) &&
+         g_gate->lastPressRepeats_;
 }
 
 // Seen once per key event, on its way in through the native window, before any widget.

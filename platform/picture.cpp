@@ -7,8 +7,8 @@
 #include <png.h>
 
 extern "C" {
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 }
 
 namespace quellor::platform {

@@ -32,8 +32,8 @@ std::string RenderSettingsRule(const QString& family) {
     for (const char* name : {FC_HINT_STYLE, FC_RGBA, FC_LCD_FILTER}) {
       int value;
       if (FcPatternGetInteger(match, name, 0, &value) == FcResultMatch)
-        edits += std::string("<edit name=\"") + name + "\" mode=\"assign\"><int>" + std::to_string(value) +
-                 "</int></edit>";
+        edits +=
+            std::string("<edit name=\"") + name + "\" mode=\"assign\"><int>" + std::to_string(value) + "</int></edit>";
     }
   }
   FcPatternDestroy(match);

@@ -32,8 +32,8 @@ struct SupportLibrary {
 };
 
 struct ProgramHeader {
-  uint32_t buildKind;        // non-zero: owner-window and first-show rules on
-  uint32_t highestSerial;    // greatest 24-bit serial in the form data
+  uint32_t buildKind;      // non-zero: owner-window and first-show rules on
+  uint32_t highestSerial;  // greatest 24-bit serial in the form data
   const HandlerTable* handlerBase;
   const void* constantPool;
   uint32_t constantPoolSize;

@@ -246,7 +246,8 @@ void RegisterEndRoutine(void (*routine)()) {
 void LoadStartWindow(RecordId window) {
   Runtime& rt = Runtime::Get();
   const WindowTemplate* form = rt.FindTemplate(window);
-  if (form == nullptr || rt.Load(*form, nullptr, false) == nullptr) FatalRuntimeError(FatalFailure::StartWindowNotLoaded);
+  if (form == nullptr || rt.Load(*form, nullptr, false) == nullptr)
+    FatalRuntimeError(FatalFailure::StartWindowNotLoaded);
 }
 
 void RunMessageLoop() {

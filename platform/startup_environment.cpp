@@ -37,8 +37,8 @@ void SetApplicationIcon() {
   QFile file(":/DEFAULT_ICON");
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
-  const QImage icon = DecodePicture({reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                     static_cast<size_t>(bytes.size())});
+  const QImage icon =
+      DecodePicture({reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size())});
   if (!icon.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 

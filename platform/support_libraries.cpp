@@ -19,11 +19,11 @@ EventCallback CallbackOf(const SupportLibrary& library) {
 const SupportLibrary CoreSupportLibrary{"core", nullptr, nullptr};
 // The power layer goes with the end, so that no request can start after it.
 const SupportLibrary OsInterfaceSupportLibrary{"os interface", nullptr, [] { SetShutdownServices(nullptr); }};
-const SupportLibrary ExtendedUiSupportLibrary{
-    "extended ui", [](EventCallback cb) { g_extendedUiCallback = cb; }, [] { g_extendedUiCallback = nullptr; }};
+const SupportLibrary ExtendedUiSupportLibrary{"extended ui", [](EventCallback cb) { g_extendedUiCallback = cb; },
+                                              [] { g_extendedUiCallback = nullptr; }};
 const SupportLibrary MenuDrawerSupportLibrary{"menu drawer", nullptr, nullptr};
-const SupportLibrary TrayIconSupportLibrary{
-    "tray icon", [](EventCallback cb) { g_trayIconCallback = cb; }, [] { g_trayIconCallback = nullptr; }};
+const SupportLibrary TrayIconSupportLibrary{"tray icon", [](EventCallback cb) { g_trayIconCallback = cb; },
+                                            [] { g_trayIconCallback = nullptr; }};
 
 void RaiseLibraryEvent(const SupportLibrary& library, RecordId window, RecordId unit, int32_t event,
                        std::initializer_list<int32_t> args) {

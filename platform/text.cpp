@@ -37,9 +37,7 @@ Text ToText(int32_t value) {
 
 int32_t GetTextLength(const char* text) { return static_cast<int32_t>(std::strlen(text)); }
 
-int32_t CompareTexts(const char* a, const char* b) {
-  return std::strcmp(a ? a : "", b ? b : "");
-}
+int32_t CompareTexts(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
 
 Text JoinTexts(std::initializer_list<const char*> parts) {
   std::string joined;

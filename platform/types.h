@@ -29,17 +29,17 @@ constexpr uint32_t kWindow = 5;
 // (support-library number << 16) | type number, both counted from 1. The type's own file in
 // platform/units/ defines k<name>Type (its properties, its events, how to make its units); this
 // row is all that registers it.
-#define QUELLOR_UNIT_TYPES(X)            \
-  X(Window, "window", 0x10001)           \
-  X(Menu, "menu", 0x10003)               \
-  X(EditBox, "EditBox", 0x10005)         \
-  X(PicBox, "PicBox", 0x10006)           \
-  X(ShapeBox, "ShapeBox", 0x10007)       \
-  X(Label, "Label", 0x1000a)             \
-  X(ComboBox, "ComboBox", 0x1000e)       \
-  X(Timer, "Timer", 0x10020)             \
-  X(SuperBtn, "SuperBtn", 0x30001)       \
-  X(SupperMenu, "SupperMenu", 0x40001)   \
+#define QUELLOR_UNIT_TYPES(X)          \
+  X(Window, "window", 0x10001)         \
+  X(Menu, "menu", 0x10003)             \
+  X(EditBox, "EditBox", 0x10005)       \
+  X(PicBox, "PicBox", 0x10006)         \
+  X(ShapeBox, "ShapeBox", 0x10007)     \
+  X(Label, "Label", 0x1000a)           \
+  X(ComboBox, "ComboBox", 0x1000e)     \
+  X(Timer, "Timer", 0x10020)           \
+  X(SuperBtn, "SuperBtn", 0x30001)     \
+  X(SupperMenu, "SupperMenu", 0x40001) \
   X(TrayIcon, "TrayIcon", 0x50001)
 
 enum class DataTypeCode : uint32_t {

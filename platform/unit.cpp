@@ -60,7 +60,8 @@ bool WidgetUnit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget_ && event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     // A key held down is let go of once.
-    if (!InputGate::IsRepeat(*key)) RaiseEvent(kKeyReleasedEvent, {VirtualKeyCode(*key), ModifierState(key->modifiers())});
+    if (!InputGate::IsRepeat(*key))
+      RaiseEvent(kKeyReleasedEvent, {VirtualKeyCode(*key), ModifierState(key->modifiers())});
   }
   return false;
 }

@@ -53,8 +53,8 @@ void MapInNormalState(QWidget* window) {
   if (c == nullptr || !window->testAttribute(Qt::WA_WState_Created)) return;
   constexpr uint32_t kStateHint = 1u << 1, kNormalState = 1, kIconicState = 3;
   const auto id = static_cast<xcb_window_t>(window->winId());
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
   if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= int(3 * sizeof(uint32_t))) {
     const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
     std::vector<uint32_t> hints(values, values + xcb_get_property_value_length(reply) / sizeof(uint32_t));

@@ -15,7 +15,8 @@ using forms::MainWindow;
 using forms::Pool;
 
 void OnActionSelected() {
-  const int32_t selection = ReadUnitProperty(MainWindow, 组合框1, ComboBoxProperty::CurrentSelection, kWholeValue).Integer();
+  const int32_t selection =
+      ReadUnitProperty(MainWindow, 组合框1, ComboBoxProperty::CurrentSelection, kWholeValue).Integer();
   if (selection == 0)
     WriteUnitProperty(MainWindow, 标签3, LabelProperty::Caption, kWholeValue, Pool().关机时间);
   else if (selection == 1)

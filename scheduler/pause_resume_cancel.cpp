@@ -47,7 +47,8 @@ void OnPauseResumeClicked() {
 
 void OnCancelClicked() {
   WriteUnitProperty(MainWindow, 时钟1, TimerProperty::Interval, kWholeValue, 0);
-  WriteUnitProperty(MainWindow, Quellor小时, EditBoxProperty::Content, kWholeValue, Pool().空文本);  // runs OnHourBoxChanged
+  WriteUnitProperty(MainWindow, Quellor小时, EditBoxProperty::Content, kWholeValue,
+                    Pool().空文本);  // runs OnHourBoxChanged
   WriteUnitProperty(MainWindow, Quellor分钟, EditBoxProperty::Content, kWholeValue, Pool().空文本);
   WriteUnitProperty(MainWindow, Quellor小时, kDisabled, kWholeValue, 0);
   WriteUnitProperty(MainWindow, Quellor分钟, kDisabled, kWholeValue, 0);

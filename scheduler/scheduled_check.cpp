@@ -26,7 +26,8 @@ void OnCheckTimerTick() {
   clock.Free();
   if (!due) return;
   WriteUnitProperty(MainWindow, 时钟1, TimerProperty::Interval, kWholeValue, 0);
-  const int32_t selection = ReadUnitProperty(MainWindow, 组合框1, ComboBoxProperty::CurrentSelection, kWholeValue).Integer();
+  const int32_t selection =
+      ReadUnitProperty(MainWindow, 组合框1, ComboBoxProperty::CurrentSelection, kWholeValue).Integer();
   if (selection == 0)
     ShutDownSystem(kShutDown, true);
   else if (selection == 1)

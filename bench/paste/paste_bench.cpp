@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "forms/ids.h"
-#include "program/program_header.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
 #include "platform/units/edit_box.h"
 #include "platform/units/window.h"
+#include "program/program_header.h"
 
 using namespace quellor;
 
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
     QApplication::clipboard()->setText(clip.text);
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-      platform::WriteUnitProperty(forms::MainWindow, forms::main_window::Quellor小时, platform::EditBoxProperty::Content,
-                                  kWholeValue, "");
+      platform::WriteUnitProperty(forms::MainWindow, forms::main_window::Quellor小时,
+                                  platform::EditBoxProperty::Content, kWholeValue, "");
       hourBox->setFocus();
       QCoreApplication::processEvents();
       QElapsedTimer timer;

@@ -58,11 +58,11 @@ struct MessageRef {
 
 // One request as the bus thread makes it.
 struct LogindServices::Request {
-  std::string address;                // the system bus when the request was made
-  std::string method;                 // a Manager method, or empty: terminate the own session
-  std::optional<bool> interactive;    // the (b) argument
-  std::optional<uint64_t> flags;      // the (t) argument
-  std::string sessionId;              // log off: XDG_SESSION_ID at the request, empty: by pid
+  std::string address;              // the system bus when the request was made
+  std::string method;               // a Manager method, or empty: terminate the own session
+  std::optional<bool> interactive;  // the (b) argument
+  std::optional<uint64_t> flags;    // the (t) argument
+  std::string sessionId;            // log off: XDG_SESSION_ID at the request, empty: by pid
 };
 
 // Owns the connection to the system bus; only its own thread touches it. Every wait has
@@ -115,8 +115,8 @@ class LogindServices::BusThread {
   LogindOutcome Perform(const Request& request) {
     if (!Connect(request.address)) return LogindOutcome::NoBus;
     if (!request.method.empty()) {
-      MessageRef call(dbus_message_new_method_call(kLogindService, kLogindPath, kManagerInterface,
-                                                   request.method.c_str()));
+      MessageRef call(
+          dbus_message_new_method_call(kLogindService, kLogindPath, kManagerInterface, request.method.c_str()));
       if (!call.message) return LogindOutcome::NoBus;
       if (request.interactive) {
         dbus_bool_t interactive = *request.interactive;
@@ -208,7 +208,8 @@ class LogindServices::BusThread {
     while (!dbus_pending_call_get_completed(pending) && connected && !Stopping()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) break;
-      connected = dbus_connection_read_write_dispatch(connection_, static_cast<int>(std::min<long>(left, kReadSliceMs)));
+      connected =
+          dbus_connection_read_write_dispatch(connection_, static_cast<int>(std::min<long>(left, kReadSliceMs)));
     }
     MessageRef reply(dbus_pending_call_get_completed(pending) ? dbus_pending_call_steal_reply(pending) : nullptr);
     if (!reply.message) dbus_pending_call_cancel(pending);  // a late reply is dropped
@@ -252,8 +253,7 @@ bool LogindServices::OpenProcessToken(HANDLE process, uint32_t /*desiredAccess*/
   return true;
 }
 
-bool LogindServices::LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
-                                           LUID& luid) {
+bool LogindServices::LookupPrivilegeValueA(std::string_view systemName, std::string_view name, LUID& luid) {
   if (!systemName.empty() || name != SE_SHUTDOWN_NAME) return false;
   luid = kShutdownPrivilegeLuid;
   return true;

@@ -46,11 +46,9 @@ class LogindServices final : public ShutdownServices {
   // Hands out a token of our own for the current process.
   bool OpenProcessToken(HANDLE process, uint32_t desiredAccess, HANDLE& token) override;
   // Only the shutdown privilege of the local system is known.
-  bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
-                             LUID& luid) override;
+  bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name, LUID& luid) override;
   // Leaves ERROR_SUCCESS as last error for a token handed out here.
-  bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
-                             const TOKEN_PRIVILEGES& newState) override;
+  bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges, const TOKEN_PRIVILEGES& newState) override;
   uint32_t GetLastError() override;
   // EWX_POWEROFF: PowerOff, EWX_REBOOT: Reboot, EWX_SHUTDOWN: Halt, EWX_LOGOFF: terminate
   // the caller's session. The reason has no logind counterpart. True: handed to the bus.

@@ -36,8 +36,7 @@ bool RecordingServices::OpenProcessToken(HANDLE process, uint32_t desiredAccess,
   return true;
 }
 
-bool RecordingServices::LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
-                                              LUID& luid) {
+bool RecordingServices::LookupPrivilegeValueA(std::string_view systemName, std::string_view name, LUID& luid) {
   calls_.push_back({"LookupPrivilegeValueA", {}, {std::string(systemName), std::string(name)}});
   if (!script_.lookupPrivilegeValue) return false;
   luid = kShutdownLuid;
@@ -46,8 +45,7 @@ bool RecordingServices::LookupPrivilegeValueA(std::string_view systemName, std::
 
 bool RecordingServices::AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
                                               const TOKEN_PRIVILEGES& newState) {
-  RecordedCall call{
-      "AdjustTokenPrivileges", {token, disableAllPrivileges, newState.Privileges.size()}, {}};
+  RecordedCall call{"AdjustTokenPrivileges", {token, disableAllPrivileges, newState.Privileges.size()}, {}};
   for (const LUID_AND_ATTRIBUTES& entry : newState.Privileges) {
     call.args.push_back(entry.Luid.LowPart);
     call.args.push_back(uint64_t(int64_t(entry.Luid.HighPart)));

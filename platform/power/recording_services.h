@@ -41,10 +41,8 @@ class RecordingServices final : public ShutdownServices {
   bool GetVersionExA(OSVERSIONINFOA& info) override;
   HANDLE GetCurrentProcess() override;
   bool OpenProcessToken(HANDLE process, uint32_t desiredAccess, HANDLE& token) override;
-  bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
-                             LUID& luid) override;
-  bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
-                             const TOKEN_PRIVILEGES& newState) override;
+  bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name, LUID& luid) override;
+  bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges, const TOKEN_PRIVILEGES& newState) override;
   uint32_t GetLastError() override;
   bool ExitWindowsEx(uint32_t flags, uint32_t reason) override;
   bool SetSystemPowerState(bool suspend, bool force) override;

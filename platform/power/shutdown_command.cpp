@@ -34,8 +34,7 @@ bool EnableShutdownPrivilege() {
   if (PlatformId(os) != VER_PLATFORM_WIN32_NT) return true;
 
   HANDLE token = 0;
-  if (!os.OpenProcessToken(os.GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token))
-    return false;
+  if (!os.OpenProcessToken(os.GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token)) return false;
   TokenCloser closer(os, token);
 
   LUID luid{};

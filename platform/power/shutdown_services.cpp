@@ -16,16 +16,15 @@ ShutdownServices& CurrentShutdownServices() {
   auto& instance = Instance();
   if (!instance) {
     // Never a silent default: a test that forgot its fake would otherwise power the machine off.
-    std::fputs("quellor: the shut-down command was used with no shutdown services installed; nothing was "
-               "sent (the application installs logind's, a test InstallRecordingServices())\n",
-               stderr);
+    std::fputs(
+        "quellor: the shut-down command was used with no shutdown services installed; nothing was "
+        "sent (the application installs logind's, a test InstallRecordingServices())\n",
+        stderr);
     std::abort();
   }
   return *instance;
 }
 
-void SetShutdownServices(std::unique_ptr<ShutdownServices> services) {
-  Instance() = std::move(services);
-}
+void SetShutdownServices(std::unique_ptr<ShutdownServices> services) { Instance() = std::move(services); }
 
 }  // namespace quellor::platform

@@ -69,12 +69,10 @@ class ShutdownServices {
   virtual HANDLE GetCurrentProcess() = 0;
   virtual bool OpenProcessToken(HANDLE process, uint32_t desiredAccess, HANDLE& token) = 0;
   // An empty system name is the local system.
-  virtual bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name,
-                                     LUID& luid) = 0;
+  virtual bool LookupPrivilegeValueA(std::string_view systemName, std::string_view name, LUID& luid) = 0;
   // No previous state is ever asked for, so the call has no parameters for it. Whether
   // every privilege was enabled is told by GetLastError() afterwards, not by the result.
-  virtual bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges,
-                                     const TOKEN_PRIVILEGES& newState) = 0;
+  virtual bool AdjustTokenPrivileges(HANDLE token, bool disableAllPrivileges, const TOKEN_PRIVILEGES& newState) = 0;
   virtual uint32_t GetLastError() = 0;
   virtual bool ExitWindowsEx(uint32_t flags, uint32_t reason) = 0;
   virtual bool SetSystemPowerState(bool suspend, bool force) = 0;

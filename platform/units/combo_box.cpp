@@ -106,7 +106,8 @@ void ComboBoxUnit::Create() {
   combo_->setCurrentIndex(prop(ComboBoxProperty::CurrentSelection, -1));
   // The choice is raised from a posted message, once the list is done with it.
   QObject::connect(combo_, &QComboBox::activated, combo_, [this](int) {
-    QMetaObject::invokeMethod(combo_, [this] { RaiseEvent(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        combo_, [this] { RaiseEvent(0); }, Qt::QueuedConnection);
   });
   Adopt(combo_);
 }
@@ -122,7 +123,9 @@ bool ComboBoxUnit::WriteProperty(int32_t index, const PropertyArg& value) {
 
 bool ComboBoxUnit::ReadProperty(int32_t index, PropertyValue& out) const {
   switch (static_cast<ComboBoxProperty>(index)) {
-    case ComboBoxProperty::CurrentSelection: out = PropertyValue(static_cast<int32_t>(combo_->currentIndex())); return true;
+    case ComboBoxProperty::CurrentSelection:
+      out = PropertyValue(static_cast<int32_t>(combo_->currentIndex()));
+      return true;
     case ComboBoxProperty::Content: out = TextValue(ToGbk(combo_->currentText())); return true;
     default: return WidgetUnit::ReadProperty(index, out);
   }

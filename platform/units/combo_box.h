@@ -8,8 +8,17 @@ class QComboBox;
 namespace quellor::platform {
 
 enum class ComboBoxProperty : int32_t {
-  Type = 8, Content, MaximumTextLength, Sorted = 14, ExtraLineSpacing, TextColour, BackColour, Font,
-  CurrentSelection, Items, ItemValues,
+  Type = 8,
+  Content,
+  MaximumTextLength,
+  Sorted = 14,
+  ExtraLineSpacing,
+  TextColour,
+  BackColour,
+  Font,
+  CurrentSelection,
+  Items,
+  ItemValues,
 };
 
 class ComboBoxUnit : public WidgetUnit {

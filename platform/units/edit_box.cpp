@@ -143,7 +143,8 @@ class GbkLineEdit : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const QString typed = event->text();
-    if (inputMode == input_mode::Digits && TypesText(*event) && !std::all_of(typed.begin(), typed.end(), PassesDigitFilter))
+    if (inputMode == input_mode::Digits && TypesText(*event) &&
+        !std::all_of(typed.begin(), typed.end(), PassesDigitFilter))
       return;  // discarded
     QLineEdit::keyPressEvent(event);
   }
@@ -230,7 +231,9 @@ bool EditBoxUnit::ReadProperty(int32_t index, PropertyValue& out) const {
   switch (static_cast<EditBoxProperty>(index)) {
     case EditBoxProperty::Content: out = TextValue(ToGbk(edit_->text())); return true;
     case EditBoxProperty::SelectionStart: out = PropertyValue(selectionStart_); return true;
-    case EditBoxProperty::SelectionLength: out = PropertyValue(static_cast<int32_t>(edit_->selectedText().size())); return true;
+    case EditBoxProperty::SelectionLength:
+      out = PropertyValue(static_cast<int32_t>(edit_->selectedText().size()));
+      return true;
     default: return WidgetUnit::ReadProperty(index, out);
   }
 }

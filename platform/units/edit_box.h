@@ -6,9 +6,24 @@
 namespace quellor::platform {
 
 enum class EditBoxProperty : int32_t {
-  Content = 8, Border, TextColour, BackColour, Font, HideSelection, MaximumLength, MultiLine,
-  ScrollBars, Alignment, InputMode, PasswordChar, CaseConversion, SpinButtons, LowerLimit,
-  UpperLimit, SelectionStart, SelectionLength,
+  Content = 8,
+  Border,
+  TextColour,
+  BackColour,
+  Font,
+  HideSelection,
+  MaximumLength,
+  MultiLine,
+  ScrollBars,
+  Alignment,
+  InputMode,
+  PasswordChar,
+  CaseConversion,
+  SpinButtons,
+  LowerLimit,
+  UpperLimit,
+  SelectionStart,
+  SelectionLength,
 };
 
 namespace input_mode {

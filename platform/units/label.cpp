@@ -1,7 +1,7 @@
 #include "platform/units/label.h"
 
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QTextLayout>
 
 #include "platform/colour.h"
@@ -67,9 +67,9 @@ class LabelWidget : public QWidget {
   std::string caption;  // GBK, exactly as written
   QString shown;
   QColor textColour = Qt::black;
-  QColor backColour;    // invalid: transparent
-  int horizontal = 0;   // 0 left, 1 centred, 2 right
-  int vertical = 1;     // 0 top, 1 centred, 2 bottom
+  QColor backColour;   // invalid: transparent
+  int horizontal = 0;  // 0 left, 1 centred, 2 right
+  int vertical = 1;    // 0 top, 1 centred, 2 bottom
   bool wordWrap = false;
 
   std::vector<WrappedLine> Wrapped() const { return LayOutWrapped(shown, font(), width(), height()); }

@@ -8,8 +8,17 @@
 namespace quellor::platform {
 
 enum class LabelProperty : int32_t {
-  Caption = 8, Effect = 9, Border = 10, Font = 15, TextColour = 16, BackColour = 17,
-  BackgroundPicture = 18, Gradient = 20, HorizontalAlignment = 24, WordWrap = 25, VerticalAlignment = 26,
+  Caption = 8,
+  Effect = 9,
+  Border = 10,
+  Font = 15,
+  TextColour = 16,
+  BackColour = 17,
+  BackgroundPicture = 18,
+  Gradient = 20,
+  HorizontalAlignment = 24,
+  WordWrap = 25,
+  VerticalAlignment = 26,
 };
 
 class LabelWidget;

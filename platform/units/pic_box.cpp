@@ -10,9 +10,8 @@
 namespace quellor::platform {
 
 static constexpr PropertySpec kPicBoxProperties[] = {
-    {8, ValueKind::Integer, "border"},       {9, ValueKind::Integer, "back colour"},
-    {10, ValueKind::Bytes, "picture"},       {11, ValueKind::Integer, "display mode"},
-    {12, ValueKind::Integer, "animation"},   {13, ValueKind::Text, "text 13"},
+    {8, ValueKind::Integer, "border"},        {9, ValueKind::Integer, "back colour"}, {10, ValueKind::Bytes, "picture"},
+    {11, ValueKind::Integer, "display mode"}, {12, ValueKind::Integer, "animation"},  {13, ValueKind::Text, "text 13"},
     {14, ValueKind::Text, "text 14"},
 };
 static_assert(IndexesAscend(kPicBoxProperties, static_cast<int32_t>(PicBoxProperty::Border)));
@@ -116,8 +115,8 @@ class PictureWidget : public QWidget {
 void PicBoxUnit::Create() {
   box_ = new PictureWidget(FormWidget());
   box_->borderStyle = std::clamp(DesignInt(static_cast<int32_t>(PicBoxProperty::Border), border::None), 0, 5);
-  const auto back = static_cast<Colour>(DesignInt(static_cast<int32_t>(PicBoxProperty::BackColour),
-                                                  static_cast<int32_t>(kDefaultColour)));
+  const auto back = static_cast<Colour>(
+      DesignInt(static_cast<int32_t>(PicBoxProperty::BackColour), static_cast<int32_t>(kDefaultColour)));
   if (back != kDefaultColour) box_->back = ToQColor(back);
   box_->mode = std::clamp(DesignInt(static_cast<int32_t>(PicBoxProperty::DisplayMode), pic_box_mode::Stretched), 0, 2);
   const std::string design = DesignBytes(static_cast<int32_t>(PicBoxProperty::Picture));

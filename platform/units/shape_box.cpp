@@ -7,9 +7,9 @@
 namespace quellor::platform {
 
 static constexpr PropertySpec kShapeBoxProperties[] = {
-    {8, ValueKind::Integer, "back colour"}, {9, ValueKind::Integer, "shape"},
-    {10, ValueKind::Integer, "3D effect"},  {11, ValueKind::Integer, "line style"},
-    {12, ValueKind::Integer, "line width"}, {13, ValueKind::Integer, "line colour"},
+    {8, ValueKind::Integer, "back colour"},  {9, ValueKind::Integer, "shape"},
+    {10, ValueKind::Integer, "3D effect"},   {11, ValueKind::Integer, "line style"},
+    {12, ValueKind::Integer, "line width"},  {13, ValueKind::Integer, "line colour"},
     {14, ValueKind::Integer, "fill colour"},
 };
 static_assert(IndexesAscend(kShapeBoxProperties, static_cast<int32_t>(ShapeBoxProperty::BackColour)));

@@ -6,26 +6,39 @@
 
 #include "platform/colour.h"
 #include "platform/gbk.h"
-#include "platform/picture.h"
 #include "platform/loaded_window.h"
+#include "platform/picture.h"
 #include "platform/support_libraries.h"
 
 namespace quellor::platform {
 
 static constexpr PropertySpec kSuperBtnProperties[] = {
-    {8, ValueKind::Integer, "BtnStyle"},        {9, ValueKind::Integer, "CheckBox"},
-    {10, ValueKind::Integer, "Checked"},        {11, ValueKind::Bytes, "PicOut"},
-    {12, ValueKind::Bytes, "PicIn"},            {13, ValueKind::Bytes, "PicDisabled"},
-    {14, ValueKind::Integer, "TransColorOut"},  {15, ValueKind::Integer, "TransColorIn"},
-    {16, ValueKind::Integer, "TransColorDisabled"}, {17, ValueKind::Integer, "AlignStyle"},
-    {18, ValueKind::Integer, "PressStyle"},     {19, ValueKind::Integer, "DrawBorder"},
-    {20, ValueKind::Integer, "DrawFocus"},      {21, ValueKind::Font, "font"},
-    {22, ValueKind::Text, "caption"},           {23, ValueKind::Integer, "DefaultColor"},
-    {24, ValueKind::Integer, "FgColorOut"},     {25, ValueKind::Integer, "BkColorOut"},
-    {26, ValueKind::Integer, "FgColorIn"},      {27, ValueKind::Integer, "BkColorIn"},
-    {28, ValueKind::Integer, "FgColorFocus"},   {29, ValueKind::Integer, "BkColorFocus"},
-    {30, ValueKind::Integer, "StandardSound"},  {31, ValueKind::Bytes, "OverSound"},
-    {32, ValueKind::Bytes, "ClickSound"},       {33, ValueKind::Text, "ToolTip"},
+    {8, ValueKind::Integer, "BtnStyle"},
+    {9, ValueKind::Integer, "CheckBox"},
+    {10, ValueKind::Integer, "Checked"},
+    {11, ValueKind::Bytes, "PicOut"},
+    {12, ValueKind::Bytes, "PicIn"},
+    {13, ValueKind::Bytes, "PicDisabled"},
+    {14, ValueKind::Integer, "TransColorOut"},
+    {15, ValueKind::Integer, "TransColorIn"},
+    {16, ValueKind::Integer, "TransColorDisabled"},
+    {17, ValueKind::Integer, "AlignStyle"},
+    {18, ValueKind::Integer, "PressStyle"},
+    {19, ValueKind::Integer, "DrawBorder"},
+    {20, ValueKind::Integer, "DrawFocus"},
+    {21, ValueKind::Font, "font"},
+    {22, ValueKind::Text, "caption"},
+    {23, ValueKind::Integer, "DefaultColor"},
+    {24, ValueKind::Integer, "FgColorOut"},
+    {25, ValueKind::Integer, "BkColorOut"},
+    {26, ValueKind::Integer, "FgColorIn"},
+    {27, ValueKind::Integer, "BkColorIn"},
+    {28, ValueKind::Integer, "FgColorFocus"},
+    {29, ValueKind::Integer, "BkColorFocus"},
+    {30, ValueKind::Integer, "StandardSound"},
+    {31, ValueKind::Bytes, "OverSound"},
+    {32, ValueKind::Bytes, "ClickSound"},
+    {33, ValueKind::Text, "ToolTip"},
     {34, ValueKind::Integer, "DefaultStyle"},
 };
 static_assert(IndexesAscend(kSuperBtnProperties, static_cast<int32_t>(SuperBtnProperty::BtnStyle)));

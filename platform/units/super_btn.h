@@ -7,10 +7,33 @@
 namespace quellor::platform {
 
 enum class SuperBtnProperty : int32_t {
-  BtnStyle = 8, CheckBox, Checked, PicOut, PicIn, PicDisabled, TransColorOut, TransColorIn,
-  TransColorDisabled, AlignStyle, PressStyle, DrawBorder, DrawFocus, Font, Caption, DefaultColor,
-  FgColorOut, BkColorOut, FgColorIn, BkColorIn, FgColorFocus, BkColorFocus, StandardSound,
-  OverSound, ClickSound, ToolTip, DefaultStyle,
+  BtnStyle = 8,
+  CheckBox,
+  Checked,
+  PicOut,
+  PicIn,
+  PicDisabled,
+  TransColorOut,
+  TransColorIn,
+  TransColorDisabled,
+  AlignStyle,
+  PressStyle,
+  DrawBorder,
+  DrawFocus,
+  Font,
+  Caption,
+  DefaultColor,
+  FgColorOut,
+  BkColorOut,
+  FgColorIn,
+  BkColorIn,
+  FgColorFocus,
+  BkColorFocus,
+  StandardSound,
+  OverSound,
+  ClickSound,
+  ToolTip,
+  DefaultStyle,
 };
 
 namespace press_style {

@@ -37,8 +37,8 @@ extern const UnitTypeSpec kSupperMenuType{kSupperMenuProperties, {}, MakeUnit<Su
 namespace {
 
 struct MenuLook {
-  QColor back, text, disabledText, highlightText, sideBar, sideBarEdge, highlightBack, highlightBorder, check,
-      border, separator;
+  QColor back, text, disabledText, highlightText, sideBar, sideBarEdge, highlightBack, highlightBorder, check, border,
+      separator;
 };
 
 // Light, flat items: a narrow side bar for the check marks, the highlighted item framed.
@@ -46,9 +46,9 @@ class SupperMenuStyle : public QProxyStyle {
  public:
   explicit SupperMenuStyle(const MenuLook& look) : QProxyStyle(QStyleFactory::create("Fusion")), look_(look) {}
 
-  static constexpr int kSideBar = 24;      // check column
-  static constexpr int kTextGap = 10;      // side bar to caption
-  static constexpr int kRightPadding = 28; // caption to right edge, room for a sub-menu arrow
+  static constexpr int kSideBar = 24;       // check column
+  static constexpr int kTextGap = 10;       // side bar to caption
+  static constexpr int kRightPadding = 28;  // caption to right edge, room for a sub-menu arrow
   static constexpr int kSeparatorHeight = 7;
   static constexpr int kMinimumWidth = 110;
 

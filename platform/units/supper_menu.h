@@ -11,9 +11,21 @@ class QStyle;
 namespace quellor::platform {
 
 enum class SupperMenuProperty : int32_t {
-  Style = 8, MenuBackColour, TextColour, DisabledTextColour, HighlightTextColour, SideBarColour,
-  SideBarEdgeColour, HighlightBackColour, HighlightBorderColour, CheckColour, BorderColour,
-  ItemIdTable, Images, SeparatorColour, Font = 23,
+  Style = 8,
+  MenuBackColour,
+  TextColour,
+  DisabledTextColour,
+  HighlightTextColour,
+  SideBarColour,
+  SideBarEdgeColour,
+  HighlightBackColour,
+  HighlightBorderColour,
+  CheckColour,
+  BorderColour,
+  ItemIdTable,
+  Images,
+  SeparatorColour,
+  Font = 23,
 };
 
 class SupperMenuUnit : public Unit {

@@ -24,7 +24,8 @@ void TimerUnit::SetInterval(int32_t ms) {
 }
 
 bool TimerUnit::WriteProperty(int32_t index, const PropertyArg& value) {
-  if (index != static_cast<int32_t>(TimerProperty::Interval) || value.kind() != PropertyArg::Kind::Integer) return false;
+  if (index != static_cast<int32_t>(TimerProperty::Interval) || value.kind() != PropertyArg::Kind::Integer)
+    return false;
   SetInterval(value.Integer());
   return true;
 }

@@ -236,7 +236,8 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
     auto* owner = new QDBusServiceWatcher(kWatcherService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayIconAgent::AskWatcher);
     for (const char* change : kWatcherChanges)
-      bus.connect(kWatcherService, kWatcherPath, kWatcherService, QString::fromLatin1(change), this, SLOT(AskWatcher()));
+      bus.connect(kWatcherService, kWatcherPath, kWatcherService, QString::fromLatin1(change), this,
+                  SLOT(AskWatcher()));
     AskWatcher();
   }
 
@@ -250,10 +251,9 @@ class TrayIconAgent : public QObject, public QAbstractNativeEventFilter {
     auto waiting = std::make_shared<qsizetype>(services.size());
     auto found = std::make_shared<bool>(false);
     for (const QString& service : services) {
-      QDBusMessage pid = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("/org/freedesktop/DBus"),
-                                                        QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("GetConnectionUnixProcessID"));
+      QDBusMessage pid = QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+          QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
       pid << service;
       Ask(pid, [this, question, waiting, found](const QDBusMessage& reply) {
         if (question != questions_) return;

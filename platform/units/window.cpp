@@ -342,7 +342,8 @@ std::vector<QWidget*> WindowUnit::TabCycle() const {
   std::vector<Entry> entries;
   const auto& units = Window().StoredOrder();
   for (size_t i = 0; i < units.size(); ++i)
-    if (units[i]->Record().tabStop && units[i]->Widget()) entries.push_back({units[i]->Record().tabOrder, i, units[i]->Widget()});
+    if (units[i]->Record().tabStop && units[i]->Widget())
+      entries.push_back({units[i]->Record().tabOrder, i, units[i]->Widget()});
   // Ascending tab order; among equals the unit stored last comes first.
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return a.tabOrder != b.tabOrder ? a.tabOrder < b.tabOrder : a.stored > b.stored;

@@ -11,9 +11,30 @@ class QTimer;
 namespace quellor::platform {
 
 enum class WindowProperty : int32_t {
-  Title = 8, Border, BackColour, BackgroundPicture, PictureMode, Music, PlayCount, ControlBox,
-  MaximiseButton, MinimiseButton, Position, Movable, Icon, EnterMovesFocus, EscCloses, F1Help,
-  HelpFile, HelpContext, ShowInTaskbar, DragAnywhere, Shape, AlwaysOnTop, KeepCaptionActive, ClassName,
+  Title = 8,
+  Border,
+  BackColour,
+  BackgroundPicture,
+  PictureMode,
+  Music,
+  PlayCount,
+  ControlBox,
+  MaximiseButton,
+  MinimiseButton,
+  Position,
+  Movable,
+  Icon,
+  EnterMovesFocus,
+  EscCloses,
+  F1Help,
+  HelpFile,
+  HelpContext,
+  ShowInTaskbar,
+  DragAnywhere,
+  Shape,
+  AlwaysOnTop,
+  KeepCaptionActive,
+  ClassName,
 };
 
 enum class WindowEvent : int32_t { Created = 0, Moved = 1, Resized = 2 };
@@ -74,7 +95,7 @@ class WindowUnit : public Unit {
   std::string title_;
   int32_t position_ = window_position::Centred;
   bool firstShowPending_ = false;
-  bool hiddenToIcon_ = false;        // hidden by a write, to come back through a notification icon
+  bool hiddenToIcon_ = false;               // hidden by a write, to come back through a notification icon
   QTimer* notificationAreaWait_ = nullptr;  // while hidden with no notification area holding an icon
   bool disabled_ = false;
 };

@@ -61,7 +61,10 @@ TEST_F(ActionAndHourBoxTest, ChoosingAnEntrySetsItsCaption) {
   struct {
     Qt::Key key;
     const char* caption;
-  } steps[] = {{Qt::Key_Down, "重启时间："}, {Qt::Key_Down, "待机时间："}, {Qt::Key_Up, "重启时间："}, {Qt::Key_Up, "关机时间："}};
+  } steps[] = {{Qt::Key_Down, "重启时间："},
+               {Qt::Key_Down, "待机时间："},
+               {Qt::Key_Up, "重启时间："},
+               {Qt::Key_Up, "关机时间："}};
   for (const auto& step : steps) {
     QTest::keyClick(Handle(), step.key);
     Pump(20);
@@ -135,8 +138,12 @@ TEST_F(ActionAndHourBoxTest, TheFilterHoldsWithEveryModifierAndEditingKeysWork) 
       {"12", {{Qt::Key_Backspace, kNone, "\b"}}, "1"},
       {"12", {{Qt::Key_Home, kNone, ""}, {Qt::Key_Delete, kNone, "\x7f"}}, "2"},
       {"12", {{Qt::Key_A, kCtrl, "\x01"}, {Qt::Key_X, kCtrl, "\x18"}}, ""},
-      {"12", {{Qt::Key_A, kCtrl, "\x01"}, {Qt::Key_C, kCtrl, "\x03"}, {Qt::Key_Backspace, kNone, "\b"},
-              {Qt::Key_V, kCtrl, "\x16"}}, "12"},
+      {"12",
+       {{Qt::Key_A, kCtrl, "\x01"},
+        {Qt::Key_C, kCtrl, "\x03"},
+        {Qt::Key_Backspace, kNone, "\b"},
+        {Qt::Key_V, kCtrl, "\x16"}},
+       "12"},
       {"", {{Qt::Key_7, kNone, "7"}, {Qt::Key_Z, kCtrl, "\x1a"}}, ""},
       {"1", {{Qt::Key_A, kCtrl, "a"}, {Qt::Key_5, kNone, "5"}}, "5"},  // Ctrl+A given as a letter
   };
@@ -147,7 +154,8 @@ TEST_F(ActionAndHourBoxTest, TheFilterHoldsWithEveryModifierAndEditingKeysWork) 
     FocusHourBox();
     HourBox()->end(false);
     hourBoxEvents = 0;
-    for (const Key& k : row.keys) QTest::sendKeyEvent(QTest::Click, Handle(), k.key, QString::fromLatin1(k.text), k.modifiers);
+    for (const Key& k : row.keys)
+      QTest::sendKeyEvent(QTest::Click, Handle(), k.key, QString::fromLatin1(k.text), k.modifiers);
     EXPECT_EQ(TextOf(Quellor小时, kContent), row.after);
     if (row.keys.size() == 1 && std::string(row.before) == row.after) {
       EXPECT_EQ(hourBoxEvents, 0) << "a discarded key raises nothing";
@@ -188,21 +196,21 @@ TEST_F(ActionAndHourBoxTest, PastesAreNotFilteredButCutToTwoBytes) {
   } rows[] = {
       {"12", "", "12", true},
       {"ab", "", "ab", true},
-      {QString::fromUtf8("关"), "", "\xB9\xD8", true},      // one character, two GBK bytes
+      {QString::fromUtf8("关"), "", "\xB9\xD8", true},  // one character, two GBK bytes
       {"1234", "", "12", true},
-      {QString::fromUtf8("关机"), "", "\xB9\xD8", true},    // only what fits, whole characters
-      {QString::fromUtf8("😀"), "", "?", false},            // no GBK form: never invalid bytes
-      {QString::fromUtf8("1关"), "", "1", false},           // the Chinese character would not fit
+      {QString::fromUtf8("关机"), "", "\xB9\xD8", true},  // only what fits, whole characters
+      {QString::fromUtf8("😀"), "", "?", false},           // no GBK form: never invalid bytes
+      {QString::fromUtf8("1关"), "", "1", false},         // the Chinese character would not fit
       {QString("12").repeated(8000), "", "12", true},
       {manyZhong, "", "\xD6\xD0", true},
       {QString::fromUtf8("😀").repeated(16000), "", "??", true},
       {QString::fromUtf8("😀").repeated(16000), "1", "1?", true},
       {QString("34").repeated(8000), "1", "13", true},
-      {manyZhong, "1", "1", false},                         // nothing fits: the box keeps its text
+      {manyZhong, "1", "1", false},  // nothing fits: the box keeps its text
   };
   for (const Row& row : rows) {
-    const std::string trace = row.before + std::string(" + ") + row.clip.left(4).toStdString() + " x" +
-                              std::to_string(row.clip.size());
+    const std::string trace =
+        row.before + std::string(" + ") + row.clip.left(4).toStdString() + " x" + std::to_string(row.clip.size());
     platform::WriteUnitProperty(MainWindow, Quellor小时, kContent, kWholeValue, row.before);
     FocusHourBox();
     HourBox()->end(false);

@@ -38,8 +38,8 @@ TEST_F(MainWindowTest, LoadsInTheReadyState) {
   struct {
     RecordId label;
     const char* caption;
-  } labels[] = {{标签1, "时间设定："}, {标签2, " ："},       {状态, "已就绪"},   {标签3, "关机时间："},
-                {Quellor时间, "无"},  {标签6, "系统时间："}, {系统设定时间, ""}};
+  } labels[] = {{标签1, "时间设定："}, {标签2, " ："},        {状态, "已就绪"},  {标签3, "关机时间："},
+                {Quellor时间, "无"},   {标签6, "系统时间："}, {系统设定时间, ""}};
   for (const auto& l : labels) EXPECT_EQ(TextOf(l.label, kCaption), Gbk(l.caption)) << l.caption;
   EXPECT_EQ(IntOf(状态, static_cast<int32_t>(LabelProperty::TextColour)), 0xff8800);
   EXPECT_EQ(TextOf(MainWindowRecord, static_cast<int32_t>(WindowProperty::Title)), "Quellor");
@@ -74,9 +74,27 @@ TEST_F(MainWindowTest, ClockTextAcrossTheDay) {
   struct {
     int h, m, s;
     const char* shown;
-  } rows[] = {{0, 0, 0, "00\xA3\xBA" "00"},  {9, 1, 30, "09\xA3\xBA" "01"}, {10, 10, 0, "10\xA3\xBA" "10"},
-              {23, 59, 59, "23\xA3\xBA" "59"}, {9, 59, 59, "09\xA3\xBA" "59"}, {10, 0, 0, "10\xA3\xBA" "00"},
-              {9, 4, 59, "09\xA3\xBA" "04"}};
+  } rows[] = {{0, 0, 0,
+               "00\xA3\xBA"
+               "00"},
+              {9, 1, 30,
+               "09\xA3\xBA"
+               "01"},
+              {10, 10, 0,
+               "10\xA3\xBA"
+               "10"},
+              {23, 59, 59,
+               "23\xA3\xBA"
+               "59"},
+              {9, 59, 59,
+               "09\xA3\xBA"
+               "59"},
+              {10, 0, 0,
+               "10\xA3\xBA"
+               "00"},
+              {9, 4, 59,
+               "09\xA3\xBA"
+               "04"}};
   for (const auto& r : rows) {
     clock.Set(r.h, r.m, r.s);
     Pump(150);
@@ -105,7 +123,9 @@ TEST_F(MainWindowTest, LabelsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
   EXPECT_EQ(clockPaints.paints, 0);
   clock.Set(9, 6);
   Pump(150);
-  EXPECT_EQ(TextOf(系统设定时间, kCaption), "09\xA3\xBA" "06");
+  EXPECT_EQ(TextOf(系统设定时间, kCaption),
+            "09\xA3\xBA"
+            "06");
   EXPECT_GE(clockPaints.paints, 1);
   struct {
     int32_t colour;
@@ -128,7 +148,8 @@ TEST_F(MainWindowTest, LabelsAreDrawnAgainOnlyWhenWhatTheyShowChanges) {
     statusPaints.paints = 0;
     WriteUnitProperty(MainWindow, 状态, kCaption, kWholeValue, c.caption.c_str());
     Pump(30);
-    EXPECT_EQ(statusPaints.paints > 0, c.drawn) << "caption " << QByteArray::fromStdString(c.caption).toHex().toStdString();
+    EXPECT_EQ(statusPaints.paints > 0, c.drawn)
+        << "caption " << QByteArray::fromStdString(c.caption).toHex().toStdString();
     EXPECT_EQ(TextOf(状态, kCaption), c.caption);
   }
 }
@@ -221,9 +242,7 @@ TEST_F(MainWindowTest, ADisabledBoxWithTheFocusTakesNoKeysAndRaisesNothing) {
   const int32_t interval = static_cast<int32_t>(TimerProperty::Interval);
   platform::WriteUnitProperty(MainWindow, 时钟1, interval, kWholeValue, 0);  // as after the firing
   int boxEvents = 0;
-  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) {
-    boxEvents += unit == Quellor分钟;
-  });
+  platform::SetDispatchObserverForTesting([&](RecordId, RecordId unit, int32_t) { boxEvents += unit == Quellor分钟; });
   ASSERT_EQ(window->focusWidget(), WidgetOf(Quellor分钟));
   QTest::keyClick(window->windowHandle(), Qt::Key_Return);
   QTest::keyClick(window->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);

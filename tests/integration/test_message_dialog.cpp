@@ -44,9 +44,7 @@ void ClickButton(LoadedWindow& dialog, RecordId button) {
 
 QImage Decoded(const ByteSet* picture) { return platform::DecodePicture({picture->Bytes(), picture->length}); }
 
-QStringList LinesOf(LoadedWindow& dialog) {
-  return static_cast<platform::LabelUnit*>(dialog.Find(标签1))->Lines();
-}
+QStringList LinesOf(LoadedWindow& dialog) { return static_cast<platform::LabelUnit*>(dialog.Find(标签1))->Lines(); }
 
 class MessageDialogTest : public RuntimeFixture {
  protected:
@@ -88,8 +86,11 @@ TEST_F(MessageDialogTest, EachIconKindShowsItsIconAndAnyOtherTheErrorIcon) {
   const struct {
     int32_t kind;
     const ByteSet* icon;
-  } rows[] = {{1, Pool().ErrorIcon}, {2, Pool().QuestionIcon}, {3, Pool().SuccessIcon},
-              {0, Pool().ErrorIcon}, {4, Pool().ErrorIcon}};
+  } rows[] = {{1, Pool().ErrorIcon},
+              {2, Pool().QuestionIcon},
+              {3, Pool().SuccessIcon},
+              {0, Pool().ErrorIcon},
+              {4, Pool().ErrorIcon}};
   for (const auto& row : rows) {
     const QImage expected = Decoded(row.icon);
     ASSERT_EQ(expected.size(), QSize(48, 48));
@@ -306,10 +307,14 @@ TEST_F(MessageDialogTest, MainWindowIsDisabledWhileOpenAndTakesInputAgainAfterwa
     // The clock goes on ticking behind the dialog.
     clock.Set(10, 11);
     Pump(250);
-    EXPECT_EQ(TextOf(forms::main_window::系统设定时间, kCaption), "10\xA3\xBA" "11");
+    EXPECT_EQ(TextOf(forms::main_window::系统设定时间, kCaption),
+              "10\xA3\xBA"
+              "11");
     clock.Set(10, 12);
     Pump(250);
-    EXPECT_EQ(TextOf(forms::main_window::系统设定时间, kCaption), "10\xA3\xBA" "12");
+    EXPECT_EQ(TextOf(forms::main_window::系统设定时间, kCaption),
+              "10\xA3\xBA"
+              "12");
     // Neither a key nor a click reaches the main window.
     QTest::keyClick(HandleOf(main), Qt::Key_Escape);
     QTest::mouseClick(HandleOf(main), Qt::LeftButton, {}, WidgetOf(forms::main_window::确认按钮)->geometry().center());

@@ -45,12 +45,16 @@ void PrintTo(const State& s, std::ostream* out) {
        << s.hourOff << s.minuteOff << s.confirmOff << s.cancelOff << s.pauseOff << s.trayOff << "}";
 }
 
-const std::string kScheduled = "12\xA3\xBA" "34";
+const std::string kScheduled =
+    "12\xA3\xBA"
+    "34";
 const State kReady{0, "Quellor", Gbk("已就绪"), 0xFF8800, Gbk("无"), 0xFF8800, "", "", 0, 0, 0, 1, 1, Gbk("暂停"), 1};
-const State kWorking{500, Gbk("Quellor - 工作中"), Gbk("工作中"), 0xFF8800, kScheduled, 0xFF8800, "12", "34", 1, 1, 1,
-                     0, 0, Gbk("暂停"), 0};
-const State kPaused{0, Gbk("Quellor - 已暂停"), Gbk("已暂停"), 0x0000FF, kScheduled, 0x000000, "12", "34", 1, 1, 1,
-                    0, 0, Gbk("恢复"), 1};
+const State kWorking{
+    500, Gbk("Quellor - 工作中"), Gbk("工作中"), 0xFF8800, kScheduled, 0xFF8800, "12", "34", 1, 1, 1, 0, 0, Gbk("暂停"),
+    0};
+const State kPaused{
+    0, Gbk("Quellor - 已暂停"), Gbk("已暂停"), 0x0000FF, kScheduled, 0x000000, "12", "34", 1, 1, 1, 0, 0, Gbk("恢复"),
+    1};
 
 class PauseResumeCancelTest : public PowerFixture {
  protected:
@@ -60,10 +64,10 @@ class PauseResumeCancelTest : public PowerFixture {
   }
   void Schedule(const char* hour, const char* minute) { ScheduleTime(hour, minute); }
   State Now() const {
-    return {IntOf(时钟1, kInterval),      TextOf(MainWindowRecord, kTitle), TextOf(状态, kCaption),
-            IntOf(状态, kColour),         TextOf(Quellor时间, kCaption),    IntOf(Quellor时间, kColour),
-            TextOf(Quellor小时, kContent), TextOf(Quellor分钟, kContent),  IntOf(Quellor小时, kDisabled),
-            IntOf(Quellor分钟, kDisabled), IntOf(确认按钮, kDisabled),       IntOf(取消按钮, kDisabled),
+    return {IntOf(时钟1, kInterval),        TextOf(MainWindowRecord, kTitle),     TextOf(状态, kCaption),
+            IntOf(状态, kColour),           TextOf(Quellor时间, kCaption),        IntOf(Quellor时间, kColour),
+            TextOf(Quellor小时, kContent),  TextOf(Quellor分钟, kContent),        IntOf(Quellor小时, kDisabled),
+            IntOf(Quellor分钟, kDisabled),  IntOf(确认按钮, kDisabled),           IntOf(取消按钮, kDisabled),
             IntOf(暂停恢复按钮, kDisabled), TextOf(暂停恢复按钮, kButtonCaption), IntOf(托盘按钮, kDisabled)};
   }
   size_t RequestCount() const { return Requests().size(); }
@@ -77,7 +81,9 @@ TEST_F(PauseResumeCancelTest, EveryTransitionLeavesItsStateUnitByUnit) {
     const char* what;
     RecordId button;
     const State* after;
-  } steps[] = {{"pause", 暂停恢复按钮, &kPaused},  {"resume", 暂停恢复按钮, &kWorking}, {"cancel from working", 取消按钮, &kReady}};
+  } steps[] = {{"pause", 暂停恢复按钮, &kPaused},
+               {"resume", 暂停恢复按钮, &kWorking},
+               {"cancel from working", 取消按钮, &kReady}};
   for (const Step& step : steps) {
     Click(step.button);
     EXPECT_EQ(Now(), *step.after) << step.what;

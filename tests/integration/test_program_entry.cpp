@@ -4,22 +4,22 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "forms/form_data.h"
 #include "forms/ids.h"
-#include "program/program_header.h"
 #include "platform/fatal.h"
 #include "platform/form_data_io.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
-#include "tests/support/seams.h"
 #include "platform/units/window.h"
+#include "program/program_header.h"
 #include "scheduler/globals.h"
 #include "scheduler/handlers.h"
+#include "tests/support/seams.h"
 
 namespace quellor::testing {
 namespace {
@@ -56,9 +56,9 @@ QWindow* MainWindowHandle() {
 }
 
 TEST(ProgramEntryDeathTest, EscRightAfterStartEndsWithCodeZeroAndTheEndRoutineOnce) {
-  EXPECT_EXIT(RunProgramAndReport(program::ProgramHeader(),
-                                  [] { QTest::keyClick(MainWindowHandle(), Qt::Key_Escape); }),
-              ::testing::ExitedWithCode(0), "entry returned 0, end routine ran 1 time\\(s\\), quit code 0");
+  EXPECT_EXIT(
+      RunProgramAndReport(program::ProgramHeader(), [] { QTest::keyClick(MainWindowHandle(), Qt::Key_Escape); }),
+      ::testing::ExitedWithCode(0), "entry returned 0, end routine ran 1 time\\(s\\), quit code 0");
 }
 
 TEST(ProgramEntryDeathTest, TheCurrentDirectoryIsTheProgramsFolderBeforeTheWindowShows) {
@@ -70,8 +70,8 @@ TEST(ProgramEntryDeathTest, TheCurrentDirectoryIsTheProgramsFolderBeforeTheWindo
           const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
           exe[n > 0 ? n : 0] = '\0';
           *strrchr(exe, '/') = '\0';
-          std::fprintf(stderr, "%s\n", std::strcmp(getcwd(cwd, sizeof cwd), exe) == 0 ? "in the program's folder"
-                                                                                        : "elsewhere");
+          std::fprintf(stderr, "%s\n",
+                       std::strcmp(getcwd(cwd, sizeof cwd), exe) == 0 ? "in the program's folder" : "elsewhere");
           QTest::keyClick(MainWindowHandle(), Qt::Key_Escape);
         });
       },

@@ -109,8 +109,9 @@ TEST_F(TimeEntryTest, FaultsAreReportedInOrder) {
     ASSERT_EQ(dialogTexts.size(), 1u);
     EXPECT_EQ(dialogTexts[0], Gbk(row.message));
     EXPECT_EQ(Take(), before) << "a failed confirmation changes no text, button, title, status or timer";
-    QWidget* expected = row.focus == Hour ? WidgetOf(Quellor小时) : row.focus == Minute ? WidgetOf(Quellor分钟)
-                                                                                        : WidgetOf(确认按钮);
+    QWidget* expected = row.focus == Hour     ? WidgetOf(Quellor小时)
+                        : row.focus == Minute ? WidgetOf(Quellor分钟)
+                                              : WidgetOf(确认按钮);
     EXPECT_EQ(window->focusWidget(), expected);
     if (row.focus != Unmoved) {
       auto* box = static_cast<QLineEdit*>(expected);
@@ -134,8 +135,8 @@ TEST_P(AcceptedTimeTest, EntersTheWorkingState) {
   Enter(row.hour, row.minute);
   scheduler::OnConfirmClicked();
   EXPECT_TRUE(dialogTexts.empty());
-  const Snapshot expected{row.hour, row.minute, row.scheduled, Gbk("工作中"), Gbk("Quellor - 工作中"),
-                          0x00FF8800, 500, 0, 0, 0, 1, 1, 1};
+  const Snapshot expected{
+      row.hour, row.minute, row.scheduled, Gbk("工作中"), Gbk("Quellor - 工作中"), 0x00FF8800, 500, 0, 0, 0, 1, 1, 1};
   EXPECT_EQ(Take(), expected);
   // The clock label at that minute holds exactly the scheduled text.
   clock.Set(std::atoi(row.hour), std::atoi(row.minute), 0);
@@ -144,9 +145,15 @@ TEST_P(AcceptedTimeTest, EntersTheWorkingState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TimeEntry, AcceptedTimeTest,
-                         ::testing::Values(AcceptedTime{"00", "00", "00\xA3\xBA" "00"},
-                                           AcceptedTime{"23", "59", "23\xA3\xBA" "59"},
-                                           AcceptedTime{"08", "09", "08\xA3\xBA" "09"},
+                         ::testing::Values(AcceptedTime{"00", "00",
+                                                        "00\xA3\xBA"
+                                                        "00"},
+                                           AcceptedTime{"23", "59",
+                                                        "23\xA3\xBA"
+                                                        "59"},
+                                           AcceptedTime{"08", "09",
+                                                        "08\xA3\xBA"
+                                                        "09"},
                                            AcceptedTime{"09", "05", "\x30\x39\xA3\xBA\x30\x35"}));
 
 TEST_F(TimeEntryTest, TheFirstCheckTickComesAPeriodAfterTheConfirmation) {
@@ -170,12 +177,9 @@ TEST_F(TimeEntryTest, ReleasingEnterInTheMinuteBoxConfirms) {
     Qt::KeyboardModifiers modifiers;
     bool confirms;
   } rows[] = {
-      {Qt::Key_Return, Qt::NoModifier, true},
-      {Qt::Key_Enter, Qt::KeypadModifier, true},
-      {Qt::Key_Return, Qt::ControlModifier, true},
-      {Qt::Key_Return, Qt::ShiftModifier | Qt::AltModifier, true},
-      {Qt::Key_Space, Qt::NoModifier, false},
-      {Qt::Key_5, Qt::NoModifier, false},
+      {Qt::Key_Return, Qt::NoModifier, true},      {Qt::Key_Enter, Qt::KeypadModifier, true},
+      {Qt::Key_Return, Qt::ControlModifier, true}, {Qt::Key_Return, Qt::ShiftModifier | Qt::AltModifier, true},
+      {Qt::Key_Space, Qt::NoModifier, false},      {Qt::Key_5, Qt::NoModifier, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.key);

@@ -1,15 +1,15 @@
 // The window buttons, the notification icon's events and the tray popup, on the real program.
 #include <QApplication>
 #include <QCursor>
-#include <QMenu>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <ostream>
 #include <gmock/gmock.h>
+#include <ostream>
 
 #include "forms/constant_pool.h"
 #include "platform/gbk.h"
@@ -32,9 +32,9 @@ namespace {
 using namespace forms::main_window;
 using forms::MainWindow;
 using forms::MainWindowRecord;
-using quellor::DataTypeCode;
 using platform::TrayIconEvent;
 using platform::UnitArgument;
+using quellor::DataTypeCode;
 constexpr int32_t kCaption = static_cast<int32_t>(platform::LabelProperty::Caption);
 constexpr int32_t kPosition = static_cast<int32_t>(platform::WindowProperty::Position);
 constexpr int32_t kContent = static_cast<int32_t>(platform::EditBoxProperty::Content);
@@ -47,8 +47,9 @@ const char* Name(Display d) { return d == Display::Shown ? "shown" : d == Displa
 // on them reports it.
 enum class Step { Minimise, Restore, Hide, Icon, Open, AreaGone, AreaBack, HalfWait, Wait };
 const char* Name(Step s) {
-  const char* names[] = {"minimise button", "restore from taskbar", "tray button", "icon click", "打开主界面",
-                         "notification area gone", "notification area back", "half the wait", "the wait"};
+  const char* names[] = {
+      "minimise button",        "restore from taskbar",   "tray button",   "icon click", "打开主界面",
+      "notification area gone", "notification area back", "half the wait", "the wait"};
   return names[static_cast<int>(s)];
 }
 constexpr std::chrono::milliseconds kAreaWait{200};
@@ -179,15 +180,25 @@ using enum Display;
 INSTANTIATE_TEST_SUITE_P(
     WindowButtons, DisplayStatesTest,
     ::testing::Values(
-        DisplayCase{"never minimised: every return shows it", {{Hide, Hidden}, {Icon, Shown}, {Hide, Hidden}, {Open, Shown}}},
+        DisplayCase{"never minimised: every return shows it",
+                    {{Hide, Hidden}, {Icon, Shown}, {Hide, Hidden}, {Open, Shown}}},
         DisplayCase{"icon and menu never hide a shown window", {{Icon, Shown}, {Open, Shown}, {Icon, Shown}}},
         DisplayCase{"minimised, restored: the first return from the tray is minimised, the next one not",
-                    {{Minimise, Minimised}, {Restore, Shown}, {Hide, Hidden}, {Icon, Minimised}, {Restore, Shown},
-                     {Hide, Hidden}, {Open, Shown}}},
+                    {{Minimise, Minimised},
+                     {Restore, Shown},
+                     {Hide, Hidden},
+                     {Icon, Minimised},
+                     {Restore, Shown},
+                     {Hide, Hidden},
+                     {Open, Shown}}},
         DisplayCase{"minimised, restored: the first showing minimises the shown window",
                     {{Minimise, Minimised}, {Restore, Shown}, {Open, Minimised}, {Restore, Shown}, {Icon, Shown}}},
         DisplayCase{"showing does not restore a minimised window",
-                    {{Minimise, Minimised}, {Icon, Minimised}, {Open, Minimised}, {Restore, Shown}, {Hide, Hidden},
+                    {{Minimise, Minimised},
+                     {Icon, Minimised},
+                     {Open, Minimised},
+                     {Restore, Shown},
+                     {Hide, Hidden},
                      {Icon, Shown}}}));
 
 // The window is never left hidden while no notification area holds its icon.
@@ -200,7 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"gone while hidden and not back: the window returns after the wait",
                     {{Hide, Hidden}, {AreaGone, Hidden}, {HalfWait, Hidden}, {Wait, Shown}, {Hide, Minimised}}},
         DisplayCase{"back within the wait: it stays hidden and the icon brings it back",
-                    {{Hide, Hidden}, {AreaGone, Hidden}, {HalfWait, Hidden}, {AreaBack, Hidden}, {Wait, Hidden},
+                    {{Hide, Hidden},
+                     {AreaGone, Hidden},
+                     {HalfWait, Hidden},
+                     {AreaBack, Hidden},
+                     {Wait, Hidden},
                      {Icon, Shown}}},
         DisplayCase{"the return is the first showing after the load: minimised once the minimise button was used",
                     {{Minimise, Minimised}, {Restore, Shown}, {Hide, Hidden}, {AreaGone, Hidden}, {Wait, Minimised}}},
@@ -224,8 +239,11 @@ TEST_F(WindowButtonsTest, OnlyAFreshEscWithoutModifiersClosesTheWindow) {
   struct Row {
     Qt::KeyboardModifiers modifiers;
     bool autoRepeat;  // a repeat of an Esc held down since before the window had the focus
-  } rows[] = {{Qt::ControlModifier, false}, {Qt::ShiftModifier, false}, {Qt::AltModifier, false},
-              {Qt::NoModifier, true}, {Qt::ShiftModifier, true}};
+  } rows[] = {{Qt::ControlModifier, false},
+              {Qt::ShiftModifier, false},
+              {Qt::AltModifier, false},
+              {Qt::NoModifier, true},
+              {Qt::ShiftModifier, true}};
   for (const Row& row : rows) {
     // To the focused unit, as the window system's key goes; the window gets what it leaves.
     QWidget* focused = Window()->focusWidget() ? Window()->focusWidget() : Window();
@@ -294,12 +312,18 @@ TEST_F(WindowButtonsTest, ClockTicksWhileHiddenMinimisedOrUnderThePopup) {
   clock.Set(10, 11);
   Do(Step::Hide);
   Pump(250);
-  EXPECT_EQ(TextOf(系统设定时间, kCaption), "10\xA3\xBA" "11") << "hidden";
+  EXPECT_EQ(TextOf(系统设定时间, kCaption),
+            "10\xA3\xBA"
+            "11")
+      << "hidden";
   Do(Step::Icon);
   Do(Step::Minimise);
   clock.Set(10, 12);
   Pump(250);
-  EXPECT_EQ(TextOf(系统设定时间, kCaption), "10\xA3\xBA" "12") << "minimised";
+  EXPECT_EQ(TextOf(系统设定时间, kCaption),
+            "10\xA3\xBA"
+            "12")
+      << "minimised";
   Do(Step::Restore);
   std::string underPopup;
   WithPopup([&](QMenu& menu) {
@@ -308,7 +332,10 @@ TEST_F(WindowButtonsTest, ClockTicksWhileHiddenMinimisedOrUnderThePopup) {
     underPopup = TextOf(系统设定时间, kCaption);
     QTest::keyClick(menu.windowHandle(), Qt::Key_Escape);
   });
-  EXPECT_EQ(underPopup, "10\xA3\xBA" "13") << "popup open";
+  EXPECT_EQ(underPopup,
+            "10\xA3\xBA"
+            "13")
+      << "popup open";
 }
 
 class PopupPerDisplayTest : public WindowButtonsTest, public ::testing::WithParamInterface<Display> {};
@@ -320,8 +347,9 @@ struct Item {
   int id;
   bool operator==(const Item&) const = default;
 };
-const std::vector<Item> kTrayMenuItems = {
-    {QString::fromUtf8("打开主界面"), false, true, 20001}, {"", true, true, 20002}, {QString::fromUtf8("退出程序"), false, true, 20003}};
+const std::vector<Item> kTrayMenuItems = {{QString::fromUtf8("打开主界面"), false, true, 20001},
+                                          {"", true, true, 20002},
+                                          {QString::fromUtf8("退出程序"), false, true, 20003}};
 
 std::vector<Item> ItemsOf(const QMenu& menu) {
   std::vector<Item> items;
@@ -408,9 +436,7 @@ TEST_P(ChoiceTest, RaisesTheItemsEventAfterThePopupHasClosed) {
 INSTANTIATE_TEST_SUITE_P(WindowButtons, ChoiceTest,
                          ::testing::Values(ChoiceCase{"left click",
                                                       [](QMenu& m) {
-                                                        ClickItem(
-                                                            m, ActionNamed(m, "打开主界面"),
-                                                            Qt::LeftButton);
+                                                        ClickItem(m, ActionNamed(m, "打开主界面"), Qt::LeftButton);
                                                       }},
                                            ChoiceCase{"keyboard", [](QMenu& m) {
                                                         QTest::keyClick(m.windowHandle(), Qt::Key_Down);
@@ -470,13 +496,17 @@ TEST_F(WindowButtonsTest, PopupNeedsAMenuRecordOfTheWindowWithSubItems) {
     const char* what;
     UnitArgument window, menu;
   } cases[] = {
-      {"an item without sub-items", {MainWindow, MainWindowRecord, DataTypeCode::Window},
+      {"an item without sub-items",
+       {MainWindow, MainWindowRecord, DataTypeCode::Window},
        {MainWindow, ExitItem, DataTypeCode::Menu}},
-      {"a menu record named with another window", {MainWindow, MainWindowRecord, DataTypeCode::Window},
+      {"a menu record named with another window",
+       {MainWindow, MainWindowRecord, DataTypeCode::Window},
        {forms::MessageDialog, TrayMenu, DataTypeCode::Menu}},
-      {"a unit that is no menu record", {MainWindow, MainWindowRecord, DataTypeCode::Window},
+      {"a unit that is no menu record",
+       {MainWindow, MainWindowRecord, DataTypeCode::Window},
        {MainWindow, 关闭按钮, DataTypeCode::Menu}},
-      {"a window that is not loaded", {forms::MessageDialog, forms::MessageDialogRecord, DataTypeCode::Window},
+      {"a window that is not loaded",
+       {forms::MessageDialog, forms::MessageDialogRecord, DataTypeCode::Window},
        {forms::MessageDialog, TrayMenu, DataTypeCode::Menu}},
   };
   for (const Case& c : cases) {

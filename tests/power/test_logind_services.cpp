@@ -96,9 +96,8 @@ class MockControl {
 
  private:
   QDBusMessage Call(const QString& method, const QVariantList& args) {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), kManagerPath,
-                                       QStringLiteral("org.freedesktop.DBus.Mock"), method);
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), kManagerPath,
+                                                          QStringLiteral("org.freedesktop.DBus.Mock"), method);
     message.setArguments(args);
     return bus_.call(message, QDBus::Block, 5000);
   }
@@ -173,9 +172,7 @@ class OutcomeLog final : public LogindOutcomeSink {
 // Each test with logind services of its own in place.
 class LogindTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetShutdownServices(std::make_unique<LogindServices>(&log));
-  }
+  void SetUp() override { SetShutdownServices(std::make_unique<LogindServices>(&log)); }
   void TearDown() override {
     Watchdog watchdog(std::chrono::seconds(20));  // the bus thread stops without waiting for a reply
     SetShutdownServices(nullptr);
@@ -217,10 +214,9 @@ TEST_F(LogindMock, RequestsOnTheWire) {
   MockControl mock;
   Outcomes expected;
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message()
-                 << "code " << row.code << ", force "
-                 << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", XDG_SESSION_ID "
-                 << (row.sessionId ? row.sessionId : "unset"));
+    SCOPED_TRACE(::testing::Message() << "code " << row.code << ", force "
+                                      << (row.force ? (*row.force ? "true" : "false") : "omitted")
+                                      << ", XDG_SESSION_ID " << (row.sessionId ? row.sessionId : "unset"));
     SetSessionId(row.sessionId);
     mock.ClearWireCalls();
     EXPECT_TRUE(ShutDownSystem(row.code, row.force));
@@ -321,7 +317,8 @@ int RunEverySituation(int argc, char** argv) {
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (s.privateBus.isEmpty()) {
-      env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/quellor-power-test/bus"));
+      env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                 QStringLiteral("unix:path=/nonexistent/quellor-power-test/bus"));
       run.setProgram(binary);
       run.setArguments(args);
     } else {

@@ -28,8 +28,7 @@ const std::vector<RecordedCall> kPrivilegeSteps = {
 std::vector<RecordedCall> Requests(const std::vector<RecordedCall>& calls) {
   std::vector<RecordedCall> requests;
   for (const RecordedCall& call : calls)
-    if (call.name == "ExitWindowsEx" || call.name == "SetSystemPowerState")
-      requests.push_back(call);
+    if (call.name == "ExitWindowsEx" || call.name == "SetSystemPowerState") requests.push_back(call);
   return requests;
 }
 
@@ -45,8 +44,7 @@ class ShutDownSystemTest : public ::testing::Test {
 };
 
 TEST_F(ShutDownSystemTest, CodeOutOfRangeCallsNothing) {
-  for (int32_t code :
-       {0, 6, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+  for (int32_t code : {0, 6, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(code);
     RecordingServices& os = InstallRecordingServices();
     EXPECT_FALSE(ShutDownSystem(code, true));
@@ -81,22 +79,18 @@ TEST_F(ShutDownSystemTest, PrivilegeOutcome) {
       RecordingServices& os = InstallRecordingServices(row.script);
       EXPECT_EQ(ShutDownSystem(code, true), row.requestMade);
 
-      std::vector<RecordedCall> expected(kPrivilegeSteps.begin(),
-                                         kPrivilegeSteps.begin() + row.stepsRun);
+      std::vector<RecordedCall> expected(kPrivilegeSteps.begin(), kPrivilegeSteps.begin() + row.stepsRun);
       if (row.tokenClosed) expected.push_back(kPrivilegeSteps.back());
       const std::vector<RecordedCall>& calls = os.Calls();
       ASSERT_GE(calls.size(), expected.size());
-      EXPECT_EQ(std::vector<RecordedCall>(calls.begin(), calls.begin() + expected.size()),
-                expected);
+      EXPECT_EQ(std::vector<RecordedCall>(calls.begin(), calls.begin() + expected.size()), expected);
       EXPECT_EQ(Requests(calls).size(), row.requestMade ? 1u : 0u);
     }
   }
 }
 
 TEST_F(ShutDownSystemTest, RequestPerCodeAndForce) {
-  const auto exitWindows = [](uint32_t flags) {
-    return RecordedCall{"ExitWindowsEx", {flags, 0}, {}};
-  };
+  const auto exitWindows = [](uint32_t flags) { return RecordedCall{"ExitWindowsEx", {flags, 0}, {}}; };
   const auto powerState = [](bool suspend, bool force) {
     return RecordedCall{"SetSystemPowerState", {suspend, force}, {}};
   };
@@ -133,13 +127,11 @@ TEST_F(ShutDownSystemTest, RequestPerCodeAndForce) {
   };
   for (const Row& row : rows) {
     for (bool requestSucceeds : {true, false}) {
-      SCOPED_TRACE(::testing::Message()
-                   << "code " << row.code << ", force "
-                   << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", platform "
-                   << row.platformId << ", request succeeds " << requestSucceeds);
-      RecordingServices& os = InstallRecordingServices({.platformId = row.platformId,
-                                                        .exitWindowsEx = requestSucceeds,
-                                                        .setSystemPowerState = requestSucceeds});
+      SCOPED_TRACE(::testing::Message() << "code " << row.code << ", force "
+                                        << (row.force ? (*row.force ? "true" : "false") : "omitted") << ", platform "
+                                        << row.platformId << ", request succeeds " << requestSucceeds);
+      RecordingServices& os = InstallRecordingServices(
+          {.platformId = row.platformId, .exitWindowsEx = requestSucceeds, .setSystemPowerState = requestSucceeds});
       EXPECT_EQ(ShutDownSystem(row.code, row.force), requestSucceeds);
       EXPECT_EQ(Requests(os.Calls()), std::vector<RecordedCall>{row.request});
       EXPECT_EQ(os.Calls().back(), row.request);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "forms/form_data.h"
-#include "program/program_header.h"
 #include "platform/form_data_io.h"
 #include "platform/runtime.h"
+#include "program/program_header.h"
 #include "scheduler/handlers.h"
 
 int main(int argc, char** argv) {

@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "program/program_header.h"
 #include "platform/gbk.h"
 #include "platform/loaded_window.h"
 #include "platform/units/edit_box.h"
 #include "platform/units/window.h"
+#include "program/program_header.h"
 #include "scheduler/handlers.h"
 
 namespace quellor::testing {

@@ -6,23 +6,23 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
-#include <stdexcept>
 
 #include "forms/form_data.h"
+#include "forms/handler_slots.h"
 #include "forms/ids.h"
-#include "program/program_header.h"
+#include "platform/fatal.h"
 #include "platform/form_data_io.h"
 #include "platform/gbk.h"
-#include "forms/handler_slots.h"
-#include "scheduler/handler_table.h"
-#include "platform/fatal.h"
 #include "platform/loaded_window.h"
 #include "platform/runtime.h"
 #include "platform/runtime_state.h"
-#include "tests/support/seams.h"
 #include "platform/unit.h"
+#include "program/program_header.h"
+#include "scheduler/handler_table.h"
+#include "tests/support/seams.h"
 
 namespace quellor::platform {
 namespace {
@@ -158,7 +158,8 @@ constexpr auto NotingEntries(std::index_sequence<I...>) {
   return std::array<HandlerEntry, sizeof...(I)>{
       HandlerEntry{"noting", [](EventArgs) { g_slotsRun.push_back(static_cast<int32_t>(I)); }}...};
 }
-constexpr auto kNotingEntries = NotingEntries(std::make_index_sequence<static_cast<size_t>(forms::HandlerSlot::Count)>());
+constexpr auto kNotingEntries =
+    NotingEntries(std::make_index_sequence<static_cast<size_t>(forms::HandlerSlot::Count)>());
 const HandlerTable kNotingTable{static_cast<uint32_t>(kNotingEntries.size()), kNotingEntries.data()};
 
 // Raised on the loaded main window's units, every event its template binds runs the handler in
@@ -250,11 +251,14 @@ TEST(FormData, BrokenTemplatesAreErrorsThatSayWhere) {
       {"property index out of range",
        Spoilt([](WindowTemplate& t) { t.records[8].properties[99] = StoredValue::Int(1); }),
        "property index out of range", 0x1601006b},
-      {"property of the wrong kind", Spoilt([](WindowTemplate& t) { t.records[8].properties[8] = StoredValue::Int(1); }),
+      {"property of the wrong kind",
+       Spoilt([](WindowTemplate& t) { t.records[8].properties[8] = StoredValue::Int(1); }),
        "property value of the wrong kind", 0x1601006b},
       {"serial above the highest", Spoilt([](WindowTemplate& t) { t.records[8].id = RecordId{0x160100b9}; }),
        "record serial above the highest serial", 0x160100b9},
-      {"event the type lacks", Spoilt([](WindowTemplate& t) { t.records[8].events.push_back({3, 0}); }),
+      {"event the type lacks", Spoilt([](WindowTemplate& t) {
+         t.records[8].events.push_back({3, 0});
+       }),
        "event index out of range", 0x1601006b},
       {"no own record first", Spoilt([](WindowTemplate& t) { std::swap(t.records[0], t.records[1]); }),
        "the first record is not the window's own record", 0x16010095},
@@ -270,8 +274,8 @@ TEST(FormData, BrokenTemplatesAreErrorsThatSayWhere) {
        "record serial above the highest serial", 0},
       {"two windows with one id", WriteFormData({forms::MainWindowTemplate(), forms::MainWindowTemplate()}),
        "duplicate record id", 0},
-      {"window without records", Spoilt([](WindowTemplate& t) { t.records.clear(); }),
-       "window without its own record", 0},
+      {"window without records", Spoilt([](WindowTemplate& t) { t.records.clear(); }), "window without its own record",
+       0},
       {"unknown value kind", OwnRecordOnly([](std::string& bytes) { Put(bytes, bytes.size() - 8, 9); }),
        "unknown value kind", forms::MainWindowRecord.value},
       {"property stored twice",

@@ -138,20 +138,31 @@ PngPicture Rgba8() {
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"RgbaPng", [] { return WritePng(Rgba8()); }, {4, 3}, {{0, 0, qRgba(0, 0, 7, 255)}, {3, 2, qRgba(180, 200, 7, 105)}}},
+      {"RgbaPng",
+       [] { return WritePng(Rgba8()); },
+       {4, 3},
+       {{0, 0, qRgba(0, 0, 7, 255)}, {3, 2, qRgba(180, 200, 7, 105)}}},
       {"PaletteWithTransparencyPng",
        [] {
-         return WritePng({3, 2, PNG_COLOR_TYPE_PALETTE, 8, false, {{200, 48, 0}, {0, 0, 255}, {9, 9, 9}}, {255, 0, 128},
-                          [](int y) { return Bytes{0, 1, static_cast<unsigned char>(y == 0 ? 2 : 0)}; }});
+         return WritePng(
+             {3, 2, PNG_COLOR_TYPE_PALETTE, 8, false, {{200, 48, 0}, {0, 0, 255}, {9, 9, 9}}, {255, 0, 128}, [](int y) {
+                return Bytes{0, 1, static_cast<unsigned char>(y == 0 ? 2 : 0)};
+              }});
        },
        {3, 2},
        {{0, 0, qRgba(200, 48, 0, 255)}, {1, 1, qRgba(0, 0, 255, 0)}, {2, 0, qRgba(9, 9, 9, 128)}}},
       {"GreyPng",
-       [] { return WritePng({2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, [](int) { return Bytes{77, 200}; }}); },
+       [] {
+         return WritePng({2, 2, PNG_COLOR_TYPE_GRAY, 8, false, {}, {}, [](int) { return Bytes{77, 200}; }});
+       },
        {2, 2},
        {{0, 1, qRgba(77, 77, 77, 255)}, {1, 0, qRgba(200, 200, 200, 255)}}},
       {"GreyWithAlphaPng",
-       [] { return WritePng({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}, [](int) { return Bytes{100, 255, 100, 64}; }}); },
+       [] {
+         return WritePng({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}, {}, [](int) {
+                            return Bytes{100, 255, 100, 64};
+                          }});
+       },
        {2, 1},
        {{0, 0, qRgba(100, 100, 100, 255)}, {1, 0, qRgba(100, 100, 100, 64)}},
        1},
@@ -172,8 +183,13 @@ const std::vector<Case>& Cases() {
        },
        {4, 3},
        {{1, 0, qRgba(60, 0, 7, 205)}, {2, 1, qRgba(120, 100, 7, 155)}, {3, 2, qRgba(180, 200, 7, 105)}}},
-      {"Jpeg", [] { return WriteJpeg(16, 8, [](int, int) { return Bytes{200, 48, 0}; }); }, {16, 8},
-       {{8, 4, qRgba(200, 48, 0, 255)}}, 6},
+      {"Jpeg",
+       [] { return WriteJpeg(16, 8, [](int, int) {
+              return Bytes{200, 48, 0};
+            }); },
+       {16, 8},
+       {{8, 4, qRgba(200, 48, 0, 255)}},
+       6},
       {"TruncatedPng", [] { return Truncated(WritePng(Rgba8())); }, {}, {}},
       // Cut in the middle of the scan data, which libjpeg would pad with grey.
       {"TruncatedJpeg",
