@@ -47,8 +47,8 @@ void OnPauseResumeClicked() {
 
 void OnCancelClicked() {
   WriteUnitProperty(MainWindow, 时钟1, TimerProperty::Interval, kWholeValue, 0);
-  WriteUnitProperty(MainWindow, Quellor小时, EditBoxProperty::Content, kWholeValue,
-                    Pool().空文本);  // runs OnHourBoxChanged
+  // Emptying the hour box runs OnHourBoxChanged inside the write.
+  WriteUnitProperty(MainWindow, Quellor小时, EditBoxProperty::Content, kWholeValue, Pool().空文本);
   WriteUnitProperty(MainWindow, Quellor分钟, EditBoxProperty::Content, kWholeValue, Pool().空文本);
   WriteUnitProperty(MainWindow, Quellor小时, kDisabled, kWholeValue, 0);
   WriteUnitProperty(MainWindow, Quellor分钟, kDisabled, kWholeValue, 0);
